@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "screens/field.h"
+
+namespace gm {
+
+// One memlet: 29 fixed characters and up to 400 of description, laid out
+// exactly as stored in the memlet file.
+struct MemletRecord {
+  Field<6> memlet_number;
+  Field<2> time_hour;
+  Field<1> time_separator;
+  Field<2> time_minute;
+  Field<3> weekday;
+  Field<1> week_of_month;
+  Field<2> date_month;
+  Field<2> date_day;
+  Field<2> date_year;
+  Field<5> reserved;
+  Field<3> description_length;
+  Field<400> description;
+
+  static constexpr std::size_t fixed_length = 29;
+  static constexpr std::size_t max_length = 429;
+
+  char* bytes() { return reinterpret_cast<char*>(this); }
+  const char* bytes() const { return reinterpret_cast<const char*>(this); }
+  void fill(char ch) { std::memset(bytes(), ch, max_length); }
+  // The first n bytes, as written to the file.
+  std::string_view record(std::size_t n) const { return std::string_view(bytes(), n); }
+  // Takes a record read from the file; the rest of the area becomes spaces.
+  void load(std::string_view stored) {
+    const std::size_t n = stored.size() < max_length ? stored.size() : max_length;
+    std::memcpy(bytes(), stored.data(), n);
+    std::memset(bytes() + n, ' ', max_length - n);
+  }
+};
+
+static_assert(sizeof(MemletRecord) == MemletRecord::max_length);
+static_assert(offsetof(MemletRecord, time_hour) == 6);
+static_assert(offsetof(MemletRecord, weekday) == 11);
+static_assert(offsetof(MemletRecord, date_month) == 15);
+static_assert(offsetof(MemletRecord, reserved) == 21);
+static_assert(offsetof(MemletRecord, description_length) == 26);
+static_assert(offsetof(MemletRecord, description) == 29);
+
+inline constexpr std::size_t memlet_key_length = 6;
+inline constexpr std::string_view control_record_key = "000000";
+
+// Decimal arithmetic on a six-digit number field: 999999 + 1 gives 000000
+// (the high digit is lost), 000000 - 1 gives 000001 (the magnitude is kept).
+// A field of spaces counts as 000000.
+void add_one(Field<6>& number);
+void subtract_one(Field<6>& number);
+
+}  // namespace gm

@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gm {
+
+// A fixed-width character field, as in the records and on the screens.
+// It is exactly N bytes (no terminator), so records can be laid out with it.
+template <std::size_t N>
+struct Field {
+  std::array<char, N> c;
+
+  static constexpr std::size_t width = N;
+
+  Field() { c.fill(' '); }
+  explicit Field(std::string_view text) { assign(text); }
+
+  // Left-aligned and padded with spaces; longer text is cut to the width.
+  void assign(std::string_view text) {
+    c.fill(' ');
+    text.copy(c.data(), text.size() < N ? text.size() : N);
+  }
+  void fill(char ch) { c.fill(ch); }
+  bool is_blank() const { return view().find_first_not_of(' ') == std::string_view::npos; }
+
+  char* data() { return c.data(); }
+  const char* data() const { return c.data(); }
+  char& operator[](std::size_t i) { return c[i]; }
+  const char& operator[](std::size_t i) const { return c[i]; }
+  std::string_view view() const { return std::string_view(c.data(), N); }
+  std::string str() const { return std::string(c.data(), N); }
+  std::span<char> span() { return std::span<char>(c.data(), N); }
+
+  bool operator==(std::string_view text) const { return view() == text; }
+  bool operator==(const Field&) const = default;
+};
+
+}  // namespace gm

@@ -1,0 +1,79 @@
+#include "support/test_run.h"
+
+#include <stdexcept>
+
+#include "keyed_file/keyed_file.h"
+
+namespace gm::test {
+
+std::string memlet_bytes(const MemletSpec& m) {
+  std::string out = m.number;
+  out.resize(6, ' ');
+  out += m.time.empty() ? std::string(5, ' ') : m.time;
+  std::string day = m.day;
+  day.resize(4, ' ');
+  out += day;
+  out += m.date;
+  out += "     ";
+  std::string desc = m.description;
+  while (!desc.empty() && desc.back() == ' ') desc.pop_back();
+  char len[4];
+  std::snprintf(len, sizeof len, "%03zu", desc.size());
+  out += len;
+  out += desc;
+  if (out.size() != 29 + desc.size()) throw std::logic_error("bad MemletSpec for " + m.number);
+  return out;
+}
+
+std::string control_record_bytes(std::string_view last_number) {
+  return "000000" + std::string(last_number) + std::string(14, ' ') + "001 ";
+}
+
+std::string initial_control_record() {
+  return std::string("000000000000") + std::string(14, '\0') + "001" + std::string(1, '\0');
+}
+
+TestRun::TestRun() : files(std::make_unique<PosixFileLayer>()) {
+  state = std::make_unique<RunState>(console, clock, printer, *files);
+}
+
+TestRun::~TestRun() {
+  if (state) state->memlet_file.close();
+  state.reset();
+}
+
+void TestRun::open_memlets(const std::vector<MemletSpec>& memlets, std::string_view last_number,
+                           const std::string& name) {
+  std::string last(last_number);
+  if (last.empty()) last = memlets.empty() ? "000000" : memlets.back().number;
+  {
+    KeyedFile f(*files, Durability::scratch);
+    if (!f.open_output(name, memlet_key_length).ok()) throw std::runtime_error("open_output");
+    if (!f.write(control_record_bytes(last)).ok()) throw std::runtime_error("write control");
+    for (const auto& m : memlets)
+      if (!f.write(memlet_bytes(m)).ok()) throw std::runtime_error("write " + m.number);
+    f.close();
+  }
+  if (state->memlet_file.is_open()) state->memlet_file.close();
+  if (!state->memlet_file.open_io(name, memlet_key_length).ok()) throw std::runtime_error("open_io");
+  state->last_memlet_number.assign(last);
+  // Start-up leaves the position on the control record and the area blank.
+  std::string control;
+  (void)state->memlet_file.read(control_record_key, control);
+  state->current_memlet.fill(' ');
+}
+
+std::vector<std::string> TestRun::records(const std::string& name) {
+  // The engine locks an open file, so the run's handle is closed first.
+  if (state->memlet_file.is_open()) state->memlet_file.close();
+  std::vector<std::string> out;
+  KeyedFile f(*files, Durability::scratch);
+  if (!f.open_input(name, memlet_key_length).ok()) return out;
+  std::string rec;
+  if (!f.start_not_less(std::string(6, '\0')).ok()) return out;
+  while (f.read_next(rec).ok()) out.push_back(rec);
+  f.close();
+  return out;
+}
+
+}  // namespace gm::test
