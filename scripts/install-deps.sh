@@ -10,6 +10,8 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
+command -v remind >/dev/null 2>&1 || need="$need remind"
+/usr/bin/python3 -c "import dateutil" >/dev/null 2>&1 || need="$need python3-dateutil"
 if [ -n "$need" ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   $sudo apt-get update -qq || true
