@@ -1,9 +1,35 @@
 #pragma once
+// The P action: deletes in one pass the memlets whose dates lie wholly on or
+// before a purge date the user gives.
 #include "screens/run_state.h"
 
 namespace gm {
 
+// The whole action; always gives the main screen back.
 void purge_memlets(RunState& s);
+// The purge request screen (the help viewer repaints it for screen "3").
 void paint_purge_screen(RunState& s);
+// Reads purge_date at (19, 43) until it is accepted or Esc; returns the key
+// code of the last entry.
+int enter_purge_date(RunState& s);
+
+// How a walk over the memlets ended.
+enum class PurgeWalkEnd {
+  end_of_file,    // every memlet was looked at
+  read_failed,    // a read next failed other than at the end of the file
+  delete_failed,  // a delete failed other than with an invalid key
+};
+// Reads every memlet from the current position on and deletes those the
+// purge rule removes. Stops at the first failure that leaves the file's
+// state in doubt.
+PurgeWalkEnd purge_walk(RunState& s);
+
+inline constexpr std::string_view invalid_purge_date = "INVALID DATE - HIT ENTER";
+inline constexpr std::string_view error_reading_memlet_file = "ERROR READING MEMLET FILE";
+inline constexpr std::string_view error_deleting_memlet = "ERROR DELETING MEMLET RECORD-HIT ENTER";
+inline constexpr std::string_view purge_stopped_on_delete =
+    "ERROR DELETING MEMLET - PURGE STOPPED-HIT ENTER";
+inline constexpr std::string_view purge_stopped_on_read =
+    "ERROR READING MEMLET FILE - PURGE STOPPED-HIT ENTER";
 
 }  // namespace gm

@@ -1,0 +1,62 @@
+#include "memlets/memlet_file.h"
+#include "purge/purge.h"
+#include "purge/purge_rule.h"
+#include "screens/main_screen.h"
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+void put_two_digits(char* out, int value) {
+  out[0] = static_cast<char>('0' + value / 10 % 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+// Today from the clock, as MMDDYY.
+void set_purge_date_to_today(RunState& s) {
+  const CalendarDate today = s.clock.today();
+  char* d = s.purge.purge_date.data();
+  put_two_digits(d, today.month);
+  put_two_digits(d + 2, today.day);
+  put_two_digits(d + 4, today.year % 100);
+}
+
+// Positions the file behind the control record, at the lowest memlet.
+FileStatus start_behind_control_record(RunState& s) {
+  s.current_memlet.memlet_number.assign(control_record_key);
+  return start_memlet_greater(s);
+}
+
+void report_reading_error(RunState& s) {
+  show_message(s, error_reading_memlet_file);
+  wait_for_enter(s);
+}
+
+}  // namespace
+
+void purge_memlets(RunState& s) {
+  s.current_screen = '3';
+  paint_purge_screen(s);
+  set_purge_date_to_today(s);
+  if (enter_purge_date(s) == key_code::esc) {
+    paint_main_screen(s);
+    return;
+  }
+  s.purge.purge_bound = build_purge_bound(s.purge.purge_date);
+
+  // Any failed start (no memlet at all, or a file error) leaves no place
+  // to walk from.
+  if (!start_behind_control_record(s).ok()) {
+    report_reading_error(s);
+    paint_main_screen(s);
+    return;
+  }
+  s.end_of_file_flag = 'N';
+  purge_walk(s);
+
+  // The next forward page begins with the lowest remaining memlet.
+  if (!start_behind_control_record(s).ok()) report_reading_error(s);
+  paint_main_screen(s);
+}
+
+}  // namespace gm

@@ -1,0 +1,34 @@
+#include "memlets/memlet_file.h"
+#include "purge/purge.h"
+#include "purge/purge_rule.h"
+#include "screens/terminal.h"
+
+namespace gm {
+
+PurgeWalkEnd purge_walk(RunState& s) {
+  while (s.end_of_file_flag != 'Y') {
+    const FileStatus read = read_next_memlet(s);
+    if (s.end_of_file_flag == 'Y') break;
+    if (!read.ok()) {
+      // The position is in doubt: reading on could show the same memlet
+      // again, so the walk stops here.
+      show_message_and_wait(s, purge_stopped_on_read);
+      return PurgeWalkEnd::read_failed;
+    }
+    if (!purge_deletes(s.current_memlet, s.purge.purge_date, s.purge.purge_bound)) continue;
+    const FileStatus deleted = delete_memlet_record(s);
+    if (deleted.ok()) continue;
+    if (deleted.invalid_key()) {
+      // Already gone: nothing is lost by going on.
+      show_message_and_wait(s, error_deleting_memlet);
+      continue;
+    }
+    // The file refused a change; whether this memlet is still there is
+    // unknown, so nothing more is deleted.
+    show_message_and_wait(s, purge_stopped_on_delete);
+    return PurgeWalkEnd::delete_failed;
+  }
+  return PurgeWalkEnd::end_of_file;
+}
+
+}  // namespace gm
