@@ -3,6 +3,13 @@
 
 namespace gm {
 
+// Month, day and year of current_memlet, in that order; Esc in one of them
+// ends the date at once. Returns the key code of the last entry.
 int enter_date(RunState& s);
+
+// The three parts; each returns only with an accepted value or with Esc.
+int enter_date_month(RunState& s);
+int enter_date_day(RunState& s);
+int enter_date_year(RunState& s);
 
 }  // namespace gm

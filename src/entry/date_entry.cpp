@@ -1,0 +1,67 @@
+#include "entry/date_entry.h"
+
+#include <string_view>
+
+#include "entry/sub_field.h"
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+constexpr int date_row = 8;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// One date part: "^^", or two digits above "00" (or "85" for the year) and,
+// when there is an upper limit, below it.
+struct DatePart {
+  int column;
+  bool right_align;          // a single digit typed means "0" and that digit
+  std::string_view above;    // the value must be greater than this
+  std::string_view below;    // and less than this ("" for no upper limit)
+  std::string_view refused;  // the message for any other value
+};
+
+constexpr DatePart month_part{58, true, "00", "13", "MUST BE ^^ OR VALID MONTH-HIT ENTER TO CONTINUE"};
+constexpr DatePart day_part{61, true, "00", "32", "DAY MUST BE ^^ OR VALID DAY-HIT ENTER TO CONTINUE"};
+constexpr DatePart year_part{64, false, "85", "", "YEAR MUST BE ^^ OR > 85 - HIT ENTER TO CONTINUE"};
+
+bool accepted(const DatePart& part, const Field<2>& value) {
+  if (value == "^^") return true;
+  if (!is_digit(value[0]) || !is_digit(value[1])) return false;
+  return value.view() > part.above && (part.below.empty() || value.view() < part.below);
+}
+
+// Returns only with an accepted value (key code 0 or Enter) or with Esc.
+int enter_date_part(RunState& s, const DatePart& part, Field<2>& value) {
+  for (;;) {
+    const int code = accept_sub_field(s, date_row, part.column, value.span());
+    if (part.right_align && value[1] == ' ') {
+      value[1] = value[0];
+      value[0] = '0';
+    }
+    write_sub_field(s, date_row, part.column, value.span());
+
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;  // this part again, never an earlier one
+    if (accepted(part, value)) return code;
+    show_message_and_wait(s, part.refused);
+  }
+}
+
+}  // namespace
+
+int enter_date_month(RunState& s) { return enter_date_part(s, month_part, s.current_memlet.date_month); }
+int enter_date_day(RunState& s) { return enter_date_part(s, day_part, s.current_memlet.date_day); }
+int enter_date_year(RunState& s) { return enter_date_part(s, year_part, s.current_memlet.date_year); }
+
+int enter_date(RunState& s) {
+  int code = enter_date_month(s);
+  if (code == key_code::esc) return code;
+  code = enter_date_day(s);
+  if (code == key_code::esc) return code;
+  return enter_date_year(s);
+}
+
+}  // namespace gm

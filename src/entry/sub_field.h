@@ -1,0 +1,27 @@
+#pragma once
+// What the time, day and date entries share: reading one sub-field on the
+// main screen and the common answer to the key that ended it.
+#include <span>
+
+#include "screens/run_state.h"
+
+namespace gm {
+
+// Shows the sub-field's content in reverse video, reads it as a text field
+// with the cursor on its first character, and returns the key code.
+int accept_sub_field(RunState& s, int row, int column, std::span<char> field);
+
+// Writes the sub-field in normal video at its place.
+void write_sub_field(RunState& s, int row, int column, std::span<const char> field);
+
+enum class KeyOutcome {
+  leave,   // Esc: leave the entry at once
+  again,   // F1 or a key with no meaning here, already answered
+  check,   // Enter, or the field was filled
+};
+
+// F1 shows help; any key other than Esc, Enter or a filled field gets
+// "BEG YOUR PARDON?" and a wait. The caller then enters its field again.
+KeyOutcome answer_key(RunState& s, int code);
+
+}  // namespace gm

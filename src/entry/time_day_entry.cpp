@@ -1,0 +1,117 @@
+#include "entry/time_day_entry.h"
+
+#include <array>
+#include <string_view>
+
+#include "entry/sub_field.h"
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+constexpr int time_row = 8;
+constexpr int hour_column = 21;
+constexpr int minute_column = 24;
+constexpr int day_row = 8;
+constexpr int day_column = 41;
+
+constexpr std::string_view invalid_time = "INVALID TIME - HIT ENTER TO CONTINUE";
+constexpr std::string_view invalid_weekday = "MUST BE MON TUE WED THU FRI SAT OR SUN - HIT ENTER";
+constexpr std::string_view invalid_week = "MUST BE DAY1, 2, 3, 4, 5 OR ^-HIT ENTER TO CONTINUE";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Text comparison in character-code order, first character first; the digit
+// test keeps the stored time to two digits each side, as the record holds it.
+bool in_range(const Field<2>& part, std::string_view below) {
+  return is_digit(part[0]) && is_digit(part[1]) && part.view() >= "00" && part.view() < below;
+}
+
+bool time_accepted(const MemletRecord& m) {
+  return in_range(m.time_hour, "25") && in_range(m.time_minute, "60");
+}
+
+}  // namespace
+
+int enter_time(RunState& s) {
+  MemletRecord& m = s.current_memlet;
+  for (;;) {
+    int code = accept_sub_field(s, time_row, hour_column, m.time_hour.span());
+    // A single digit typed into the hour is the hour: "5 " means " 5".
+    if (m.time_hour[1] == ' ') {
+      m.time_hour[1] = m.time_hour[0];
+      m.time_hour[0] = ' ';
+    }
+    write_sub_field(s, time_row, hour_column, m.time_hour.span());
+    KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;
+
+    m.time_separator[0] = ':';
+
+    code = accept_sub_field(s, time_row, minute_column, m.time_minute.span());
+    write_sub_field(s, time_row, minute_column, m.time_minute.span());
+    outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;  // back to the hour
+
+    // A single digit typed into the minute is tens-padded: "5 " means "05".
+    if (m.time_minute[1] == ' ' && m.time_minute[0] != ' ') {
+      m.time_minute[1] = m.time_minute[0];
+      m.time_minute[0] = '0';
+    }
+    write_sub_field(s, time_row, minute_column, m.time_minute.span());
+
+    if (m.time_hour.is_blank() && m.time_minute.is_blank()) {
+      m.time_separator[0] = ' ';
+      return code;
+    }
+    // A time that is not blank has no blanks: " 5:05" is 05:05, "12:  " is 12:00.
+    for (Field<2>* part : {&m.time_hour, &m.time_minute})
+      for (char& c : part->c)
+        if (c == ' ') c = '0';
+
+    if (time_accepted(m)) return code;
+    show_message_and_wait(s, invalid_time);
+  }
+}
+
+int enter_day(RunState& s) {
+  MemletRecord& m = s.current_memlet;
+  static constexpr std::array<std::string_view, 7> weekdays = {"MON", "TUE", "WED", "THU",
+                                                               "FRI", "SAT", "SUN"};
+  for (;;) {
+    // The weekday and the week of the month are entered as one field of four.
+    Field<4> day;
+    for (int i = 0; i < 3; ++i) day[i] = m.weekday[i];
+    day[3] = m.week_of_month[0];
+    const int code = accept_sub_field(s, day_row, day_column, day.span());
+    for (int i = 0; i < 3; ++i) m.weekday[i] = day[i];
+    m.week_of_month[0] = day[3];
+    write_sub_field(s, day_row, day_column, day.span());
+
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;
+
+    if (day.is_blank()) return code;  // no day field
+
+    // The record holds the weekday in capitals; the screen keeps what was typed.
+    for (char& c : m.weekday.c)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+
+    bool known = false;
+    for (std::string_view w : weekdays) known = known || m.weekday.view() == w;
+    if (!known) {
+      show_message_and_wait(s, invalid_weekday);
+      continue;
+    }
+    if (std::string_view("12345^").find(m.week_of_month[0]) == std::string_view::npos) {
+      show_message_and_wait(s, invalid_week);
+      continue;
+    }
+    return code;
+  }
+}
+
+}  // namespace gm
