@@ -1,0 +1,39 @@
+#include "memlets/maintenance.h"
+#include "memlets/memlet_file.h"
+#include "memlets/memlet_messages.h"
+#include "memlets/record_display.h"
+#include "screens/main_screen.h"
+#include "screens/terminal.h"
+
+namespace gm {
+
+bool delete_current_memlet(RunState& s) {
+  if (!delete_memlet_record(s).ok()) {
+    // The memlet is still in the file and stays on the screen.
+    show_message_and_wait(s, memlet_message::not_deleted);
+    return false;
+  }
+  set_message(s, memlet_message::deleted);
+  // The fresh screen's message line shows message_text.
+  paint_main_screen(s);
+  return true;
+}
+
+void delete_memlet(RunState& s) {
+  for (;;) {
+    if (enter_memlet_number(s) == key_code::esc) return;
+    if (read_and_show_memlet(s).ok()) break;
+    show_message(s);
+  }
+  show_message(s, memlet_message::confirm_delete);
+  // Only a Y typed at this question counts, whatever earlier pauses left.
+  s.reply_char[0] = ' ';
+  accept_field(s, s.reply_char, FieldKind::text);
+  if (s.reply_char[0] == 'Y' || s.reply_char[0] == 'y') {
+    delete_current_memlet(s);
+  } else {
+    show_message(s, memlet_message::delete_ignored);
+  }
+}
+
+}  // namespace gm
