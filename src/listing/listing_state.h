@@ -1,13 +1,32 @@
 #pragma once
+#include "keyed_file/file_status.h"
+#include "listing/calendar.h"
+#include "listing/listing_day.h"
 #include "screens/field.h"
 
 namespace gm {
 
 // What the day listing keeps from one request to the next.
 struct ListingState {
-  char output_choice = 'S';
-  Field<6> start_date;
-  Field<6> end_date;
+  // The request.
+  char output_choice = 'S';  // 'S' screen or 'P' printer; the last accepted
+  Field<6> start_date;       // MMDDYY
+  Field<6> end_date;         // MMDDYY, blanks for the start date alone
+  Field<6> today;            // YYMMDD, from the clock at each request
+
+  // The calendar, built by the first listing of a run.
+  CalendarTable calendar;
+  bool calendar_built = false;
+
+  // The days of the current listing.
+  ListingDays listing_days;
+
+  // The work file's last status.
+  FileStatus work_status;
+
+  // The report.
+  int line_counter = 61;  // screen: row last used; printer: lines on the page
+  Field<6> last_date;     // YYMMDD of the last day heading
 };
 
 }  // namespace gm

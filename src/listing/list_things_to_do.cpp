@@ -1,0 +1,139 @@
+#include "listing/list_things_to_do.h"
+
+#include <algorithm>
+
+#include "keyed_file/keyed_file.h"
+#include "listing/calendar.h"
+#include "listing/listing_days.h"
+#include "listing/listing_request.h"
+#include "listing/report.h"
+#include "listing/work_file.h"
+#include "listing/work_record.h"
+#include "memlets/memlet_file.h"
+#include "screens/main_screen.h"
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+void put_two_digits(char* p, int value) {
+  p[0] = static_cast<char>('0' + value / 10 % 10);
+  p[1] = static_cast<char>('0' + value % 10);
+}
+
+// The printer is open from the start of a request to every way out of it,
+// an input that ends in the middle included.
+class PrinterSession {
+ public:
+  explicit PrinterSession(Printer& printer) : printer_(printer) { (void)printer_.open(); }
+  ~PrinterSession() { close(); }
+  PrinterSession(const PrinterSession&) = delete;
+  PrinterSession& operator=(const PrinterSession&) = delete;
+  void close() {
+    if (open_) printer_.close();
+    open_ = false;
+  }
+
+ private:
+  Printer& printer_;
+  bool open_ = true;
+};
+
+void read_today(RunState& s) {
+  const CalendarDate d = s.clock.today();
+  Field<6>& today = s.listing.today;
+  put_two_digits(today.data(), d.year % 100);
+  put_two_digits(today.data() + 2, d.month);
+  put_two_digits(today.data() + 4, d.day);
+  // start_date is today as MMDDYY.
+  std::copy_n(today.data() + 2, 4, s.listing.start_date.data());
+  std::copy_n(today.data(), 2, s.listing.start_date.data() + 4);
+  s.listing.end_date.fill(' ');
+}
+
+// The year of an MMDDYY date becomes the year offset YY - 85.
+void to_year_offset(Field<6>& date) {
+  const int year = (date[4] - '0') * 10 + (date[5] - '0');
+  put_two_digits(date.data() + 4, year - 85);
+}
+
+// Puts the memlet file's read-next position on the lowest memlet, behind the
+// control record.
+FileStatus start_behind_control_record(RunState& s) {
+  s.current_memlet.memlet_number.assign(control_record_key);
+  return start_memlet_greater(s);
+}
+
+void show_working(RunState& s) {
+  clear_screen(s);
+  move_cursor(s, 12, 32);
+  set_attribute(s, Attribute::blinking_reverse);
+  write_text(s, working_indicator);
+  set_attribute(s, Attribute::normal);
+}
+
+}  // namespace
+
+void list_things_to_do(RunState& s) {
+  KeyedFile work_file(s.files, Durability::scratch);
+  for (;;) {
+    s.current_screen = '2';
+    PrinterSession printer(s.printer);
+    s.listing.work_status = work_file.open_output(work_file_name, work_key_length);
+    if (!s.listing.work_status.ok()) {
+      // Nothing could be listed: say so rather than show an empty report.
+      show_message_and_wait(s, error_opening_work_file);
+      printer.close();
+      (void)start_behind_control_record(s);
+      paint_main_screen(s);
+      return;
+    }
+    read_today(s);
+    paint_listing_request(s);
+    if (enter_start_date(s) == key_code::esc) {
+      printer.close();
+      (void)work_file.close();
+      paint_main_screen(s);
+      return;
+    }
+    if (enter_end_date(s) == key_code::esc || enter_output_choice(s) == key_code::esc) {
+      printer.close();
+      (void)work_file.close();
+      continue;  // the request starts over from its defaults
+    }
+
+    show_working(s);
+    if (!s.listing.calendar_built) {
+      s.listing.calendar_built = true;
+      build_calendar(s.listing.calendar);
+    }
+    if (!start_behind_control_record(s).ok()) {
+      show_message(s, error_reading_memlet_file);
+      printer.close();
+      (void)work_file.close();
+      paint_main_screen(s);
+      return;
+    }
+    s.end_of_file_flag = 'N';
+    to_year_offset(s.listing.start_date);
+    to_year_offset(s.listing.end_date);
+    for (ListingDay& day : s.listing.listing_days) day.set_empty();
+    build_listing_days(s, s.listing.start_date, s.listing.end_date);
+    while (s.end_of_file_flag != 'Y') select_memlets(s, work_file);
+
+    (void)work_file.close();
+    s.listing.work_status = work_file.open_input(work_file_name, work_key_length);
+    s.end_of_file_flag = 'N';
+    s.listing.last_date.fill(' ');
+    s.listing.line_counter = 61;
+    print_report(s, work_file);
+
+    if (!start_behind_control_record(s).ok()) show_message(s, error_reading_memlet_file);
+    printer.close();
+    (void)work_file.close();
+    paint_main_screen(s);
+    return;
+  }
+}
+
+}  // namespace gm

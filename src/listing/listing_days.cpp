@@ -1,0 +1,65 @@
+#include "listing/listing_days.h"
+
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+void put_two_digits(char* p, int value) {
+  p[0] = static_cast<char>('0' + value / 10 % 10);
+  p[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date) {
+  // The running date, as month, day and year offset.
+  CalendarDate2 run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
+                    two_digits(start_date.data() + 2)};
+  const CalendarDate2 end{two_digits(end_date.data() + 4), two_digits(end_date.data()),
+                          two_digits(end_date.data() + 2)};
+  auto later_than_end = [&] {
+    if (run.year_offset != end.year_offset) return run.year_offset > end.year_offset;
+    if (run.month != end.month) return run.month > end.month;
+    return run.day > end.day;
+  };
+
+  std::size_t i = 0;
+  for (;;) {
+    CalendarDay slot = lookup_calendar(s.listing.calendar, run.year_offset, run.month, run.day);
+    if (slot.empty()) {
+      // Past the month's last day (or a start date that does not exist):
+      // the first of the next month. A first of the month always exists, so
+      // it is not tested again; its slot is only fetched for its weekday.
+      run.day = 1;
+      if (++run.month > 12) {
+        run.month = 1;
+        ++run.year_offset;
+      }
+      slot = lookup_calendar(s.listing.calendar, run.year_offset, run.month, run.day);
+    }
+    if (later_than_end()) break;
+    if (i == max_listing_days) {
+      show_message_and_wait(s, range_too_long);
+      break;
+    }
+    ListingDay& day = s.listing.listing_days[i];
+    static constexpr const char* names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const int number = slot.weekday_number - '1';
+    day.weekday_name.assign(number >= 0 && number < 7 ? names[number] : "   ");
+    day.week_of_month = slot.week_of_month;
+    put_two_digits(day.date_month.data(), run.month);
+    put_two_digits(day.date_day.data(), run.day);
+    put_two_digits(day.date_year.data(), run.year_offset + 85);
+    day.has_entries = 'N';
+    ++i;
+    ++run.day;
+  }
+  put_two_digits(start_date.data(), run.month);
+  put_two_digits(start_date.data() + 2, run.day);
+  put_two_digits(start_date.data() + 4, run.year_offset);
+}
+
+}  // namespace gm

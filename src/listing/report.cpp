@@ -1,0 +1,211 @@
+#include "listing/report.h"
+
+#include <cstring>
+
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+constexpr std::string_view blank_print_line(
+    "                                                                                ");
+static_assert(blank_print_line.size() == 80);
+
+bool to_printer(const RunState& s) { return s.listing.output_choice == 'P'; }
+
+std::string_view weekday_text(const Field<3>& name) {
+  static constexpr std::string_view names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+  static constexpr std::string_view texts[] = {"MONDAY,",  "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
+                                               "FRIDAY,",  "SATURDAY,", "SUNDAY,"};
+  for (int i = 0; i < 7; ++i)
+    if (name == names[i]) return texts[i];
+  return "";
+}
+
+std::string_view month_text(const Field<2>& month) {
+  static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                               "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                               "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  if (month[0] < '0' || month[0] > '9' || month[1] < '0' || month[1] > '9') return "";
+  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  return m >= 1 && m <= 12 ? texts[m - 1] : "";
+}
+
+std::string_view description_line(const RunState& s, int k) {
+  return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
+}
+
+std::size_t description_length_of(const WorkRecord& work) {
+  std::size_t n = 0;
+  for (char ch : work.description_length.c) {
+    if (ch < '0' || ch > '9') return 400;
+    n = n * 10 + static_cast<std::size_t>(ch - '0');
+  }
+  return n > 400 ? 400 : n;
+}
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+void print_line(RunState& s, int advance, std::string_view line) {
+  std::string out(line);
+  out.resize(80, ' ');
+  s.printer.print_after_advancing(advance, out);
+}
+
+}  // namespace
+
+void print_report(RunState& s, KeyedFile& work_file) {
+  Report report;
+  while (s.end_of_file_flag != 'Y') report_record(s, work_file, report);
+}
+
+void report_record(RunState& s, KeyedFile& work_file, Report& report) {
+  std::string stored;
+  s.listing.work_status = work_file.read_next(stored);
+  if (s.listing.work_status.end_of_file()) {
+    s.end_of_file_flag = 'Y';
+    pause_screen(s);
+    return;
+  }
+  if (!s.listing.work_status.ok()) {
+    // Reading on could only return the same failure, or skip records
+    // unnoticed: the report ends here, and says so.
+    s.end_of_file_flag = 'Y';
+    show_message_and_wait(s, error_reading_work_file);
+    return;
+  }
+  WorkRecord& work = report.work;
+  work.load(stored);
+  if (work.date() != s.listing.last_date.view()) day_heading(s, work);
+  // The stored length, but never more than the record holds.
+  std::size_t length = description_length_of(work);
+  const std::size_t held =
+      stored.size() > WorkRecord::fixed_length ? stored.size() - WorkRecord::fixed_length : 0;
+  if (length > held) length = held;
+  s.description_buffer.fill(' ');
+  std::memcpy(s.description_buffer.data(), work.description.data(), length);
+  report_detail(s, report);
+}
+
+void pause_screen(RunState& s) {
+  if (to_printer(s)) return;
+  move_cursor(s, 25, 10);
+  set_attribute(s, Attribute::blinking_reverse);
+  write_text(s, continue_prompt);
+  set_attribute(s, Attribute::normal);
+  // Any key goes on, Esc too: every day of the range is shown.
+  accept_field(s, s.reply_char, FieldKind::text);
+  clear_screen(s);
+}
+
+void day_heading(RunState& s, const WorkRecord& work) {
+  pause_screen(s);
+  const Field<58> heading = heading_line(work);
+  if (!to_printer(s)) {
+    write_at(s, 1, 1, heading.view());
+    s.listing.line_counter = 3;
+  } else if (s.listing.line_counter > 55) {
+    std::string line(heading.view());
+    line.resize(80, ' ');
+    s.printer.print_at_new_page(line);
+    s.printer.print_after_advancing(1, blank_print_line);
+    s.listing.line_counter = 2;
+  } else {
+    s.printer.print_after_advancing(2, blank_print_line);
+    print_line(s, 2, heading.view());
+    s.printer.print_after_advancing(1, blank_print_line);
+    s.listing.line_counter += 5;
+  }
+  s.listing.last_date.assign(work.date());
+}
+
+Field<29> compose_heading_date(const WorkRecord& work) {
+  Field<29> source;
+  std::string_view weekday = weekday_text(work.weekday_name);
+  std::string_view month = month_text(work.work_month);
+  weekday.copy(source.data(), weekday.size());
+  month.copy(source.data() + 11, month.size());
+  source[22] = work.work_day[0] == '0' ? ' ' : work.work_day[0];
+  source[23] = work.work_day[1];
+  std::memcpy(source.data() + 24, ",19", 3);
+  source[27] = work.work_year[0];
+  source[28] = work.work_year[1];
+
+  // Leading blanks dropped, every run of blanks cut to one.
+  Field<29> text;
+  std::size_t out = 0;
+  bool after_blank = true;
+  for (char ch : source.c) {
+    if (ch == ' ') {
+      if (after_blank) continue;
+      after_blank = true;
+    } else {
+      after_blank = false;
+    }
+    text[out++] = ch;
+  }
+  return text;
+}
+
+Field<58> heading_line(const WorkRecord& work) {
+  Field<58> line;
+  std::memcpy(line.data() + 12, "THINGS TO DO FOR ", 17);
+  const Field<29> date = compose_heading_date(work);
+  std::memcpy(line.data() + 29, date.data(), 29);
+  return line;
+}
+
+void put_number_and_time(const WorkRecord& work, Field<74>& detail_line) {
+  // The low five digits with leading zeros blanked and "(" floating in
+  // front of the first digit shown; the last digit is always shown.
+  const char* digits = work.work_number.data() + 1;
+  int first = 0;
+  while (first < 4 && digits[first] == '0') ++first;
+  detail_line[static_cast<std::size_t>(first)] = '(';
+  std::memcpy(detail_line.data() + first + 1, digits + first, static_cast<std::size_t>(5 - first));
+  detail_line[6] = ')';
+  if (!(work.work_time == "     " || work.work_time == "  :  ")) {
+    std::memcpy(detail_line.data() + 16, work.work_time.data(), 5);
+    if (detail_line[16] == '0') detail_line[16] = ' ';
+  }
+}
+
+void report_detail(RunState& s, Report& report) {
+  const WorkRecord& work = report.work;
+  Field<74>& line = report.detail_line;
+  const bool printer = to_printer(s);
+  const bool no_activity = work.work_number == no_activity_number;
+  line.fill(' ');
+  if (!no_activity) put_number_and_time(work, line);
+  int& counter = s.listing.line_counter;
+
+  if (!printer) {
+    ++counter;  // an empty row before each memlet
+    for (int k = 1;;) {
+      if (counter > 23) day_heading(s, work);
+      description_line(s, k).copy(line.data() + 24, 50);
+      write_at(s, counter, 2, line.view());
+      s.console.write("\r\n");
+      line.fill(' ');
+      ++k;
+      ++counter;
+      if (k > 8 || is_blank(description_line(s, k))) return;
+    }
+  }
+
+  s.printer.print_after_advancing(1, blank_print_line);
+  ++counter;
+  std::memcpy(line.data() + 10, "|_|", 3);
+  for (int k = 1;;) {
+    if (counter > 60) day_heading(s, work);
+    if (no_activity) line.fill(' ');
+    description_line(s, k).copy(line.data() + 24, 50);
+    print_line(s, 1, line.view());
+    line.fill(' ');
+    ++k;
+    ++counter;
+    if (k > 8 || is_blank(description_line(s, k))) return;
+  }
+}
+
+}  // namespace gm

@@ -1,0 +1,87 @@
+#include "listing/work_file.h"
+
+#include <cstring>
+
+#include "listing/memlet_falls_on.h"
+#include "listing/work_record.h"
+#include "memlets/memlet_file.h"
+#include "screens/terminal.h"
+
+namespace gm {
+namespace {
+
+void put_length(Field<3>& field, int length) {
+  field[0] = static_cast<char>('0' + length / 100 % 10);
+  field[1] = static_cast<char>('0' + length / 10 % 10);
+  field[2] = static_cast<char>('0' + length % 10);
+}
+
+void set_day(WorkRecord& work, const ListingDay& day) {
+  work.work_year = day.date_year;
+  work.work_month = day.date_month;
+  work.work_day = day.date_day;
+  work.weekday_name = day.weekday_name;
+}
+
+// Every failed write stops the build: a duplicate, a full disk, or a file
+// that could not be written at all. Going on would list days as empty that
+// are not.
+bool write(RunState& s, KeyedFile& work_file, const WorkRecord& work, std::size_t length) {
+  s.listing.work_status = work_file.write(work.record(length));
+  if (s.listing.work_status.ok()) return true;
+  show_message_and_wait(s, error_writing_work_file);
+  return false;
+}
+
+}  // namespace
+
+void select_memlets(RunState& s, KeyedFile& work_file) {
+  const FileStatus read = read_next_memlet(s);
+  if (s.end_of_file_flag == 'Y') {
+    write_no_activity_records(s, work_file);
+    return;
+  }
+  if (!read.ok()) {
+    // A memlet that cannot be read would be read again forever; the walk
+    // ends and the report shows what was written.
+    show_message_and_wait(s, error_reading_memlets_in_walk);
+    s.end_of_file_flag = 'Y';
+    return;
+  }
+  for (ListingDay& day : s.listing.listing_days) {
+    if (!day.in_use()) break;
+    if (memlet_falls_on(s.current_memlet, day) && !write_work_record(s, work_file, day)) {
+      s.end_of_file_flag = 'Y';
+      return;
+    }
+  }
+}
+
+bool write_work_record(RunState& s, KeyedFile& work_file, ListingDay& day) {
+  day.has_entries = 'Y';
+  const MemletRecord& m = s.current_memlet;
+  const int length = stored_description_length(m);
+  WorkRecord work;
+  put_length(work.description_length, length);
+  std::memcpy(work.description.data(), m.description.data(), static_cast<std::size_t>(length));
+  set_day(work, day);
+  std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
+  work.work_number = m.memlet_number;
+  return write(s, work_file, work, WorkRecord::fixed_length + static_cast<std::size_t>(length));
+}
+
+void write_no_activity_records(RunState& s, KeyedFile& work_file) {
+  WorkRecord work;
+  work.work_time.fill(' ');
+  work.work_number.assign(no_activity_number);
+  put_length(work.description_length, static_cast<int>(no_activity_text.size()));
+  std::memcpy(work.description.data(), no_activity_text.data(), no_activity_text.size());
+  for (const ListingDay& day : s.listing.listing_days) {
+    if (!day.in_use()) break;
+    if (day.has_entries == 'Y') continue;
+    set_day(work, day);
+    if (!write(s, work_file, work, WorkRecord::fixed_length + no_activity_text.size())) return;
+  }
+}
+
+}  // namespace gm

@@ -1,0 +1,31 @@
+#pragma once
+// The expansion of the memlets into the work file: one work record for each
+// day of the listing on which a memlet falls, and one no-activity record
+// for each day on which none does.
+#include "keyed_file/keyed_file.h"
+#include "listing/listing_day.h"
+#include "screens/run_state.h"
+
+namespace gm {
+
+inline constexpr std::string_view error_writing_work_file =
+    "ERROR WRITING WORK FILE - HIT ENTER TO CONTINUE";
+inline constexpr std::string_view error_opening_work_file =
+    "ERROR OPENING WORK FILE - HIT ENTER TO CONTINUE";
+inline constexpr std::string_view error_reading_memlets_in_walk =
+    "ERROR READING MEMLET FILE - HIT ENTER TO CONTINUE";
+
+// Handles the next memlet of the memlet file, or its end (then the
+// no-activity records). Sets end_of_file_flag to "Y" when the walk is over:
+// at the end of the memlet file, after a failed write, or after a failed
+// read, so the caller repeats it until the flag is "Y".
+void select_memlets(RunState& s, KeyedFile& work_file);
+
+// Writes the work record of current_memlet for the day; false (after the
+// message and its wait) when the write failed.
+bool write_work_record(RunState& s, KeyedFile& work_file, ListingDay& day);
+
+// One no-activity record for each day of the listing without a work record.
+void write_no_activity_records(RunState& s, KeyedFile& work_file);
+
+}  // namespace gm
