@@ -15,6 +15,8 @@ PurgeWalkEnd purge_walk(RunState& s) {
       show_message_and_wait(s, purge_stopped_on_read);
       return PurgeWalkEnd::read_failed;
     }
+    // The control record has no date; whatever its filler holds, it stays.
+    if (s.current_memlet.memlet_number == control_record_key) continue;
     if (!purge_deletes(s.current_memlet, s.purge.purge_date, s.purge.purge_bound)) continue;
     const FileStatus deleted = delete_memlet_record(s);
     if (deleted.ok()) continue;

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "memlets/memlet_file.h"
+#include "purge/purge.h"
+#include "support/test_run.h"
+
+namespace gm::test {
+namespace {
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class PurgeFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.console.before_read = [this](ScriptedConsole& c) {
+      messages.push_back(trimmed(c.screen().text(24, 15, 52)));
+    };
+    memlets = {{"000001", "", "", "010186", "old one"},
+               {"000002", "", "", "020286", "old two"},
+               {"000003", "", "", "010188", "still to come"}};
+  }
+
+  // The file opened for reading only: every delete fails, and not with an
+  // invalid key.
+  void open_read_only() {
+    run.open_memlets(memlets);
+    RunState& s = *run.state;
+    s.memlet_file.close();
+    ASSERT_TRUE(s.memlet_file.open_input("MEMLETS.DAT", memlet_key_length).ok());
+    std::string control;
+    ASSERT_TRUE(s.memlet_file.read(control_record_key, control).ok());
+  }
+
+  int count_message(std::string_view text) const {
+    return static_cast<int>(std::count(messages.begin(), messages.end(), std::string(text)));
+  }
+
+  TestRun run;
+  std::vector<MemletSpec> memlets;
+  std::vector<std::string> messages;
+};
+
+TEST_F(PurgeFailure, RefusedDeleteStopsTheWalkWithAMessageAndLosesNothing) {
+  open_read_only();
+  run.console.press(keys::enter).press(keys::enter);  // the date, the pause
+  purge_memlets(*run.state);
+  EXPECT_EQ(count_message(purge_stopped_on_delete), 1) << "the second old memlet is not tried";
+  EXPECT_EQ(count_message(error_deleting_memlet), 0);
+  EXPECT_EQ(run.state->current_memlet.memlet_number.str(), "000000");
+  std::vector<std::string> expected{control_record_bytes("000003")};
+  for (const auto& m : memlets) expected.push_back(memlet_bytes(m));
+  EXPECT_EQ(run.records(), expected);
+}
+
+TEST_F(PurgeFailure, WalkReportsHowItEnded) {
+  open_read_only();
+  RunState& s = *run.state;
+  s.purge.purge_date.assign("061587");
+  s.purge.purge_bound.assign("870616");
+  s.current_memlet.memlet_number.assign("000000");
+  ASSERT_TRUE(start_memlet_greater(s).ok());
+  s.end_of_file_flag = 'N';
+  run.console.press(keys::enter);
+  EXPECT_EQ(purge_walk(s), PurgeWalkEnd::delete_failed);
+  EXPECT_EQ(s.current_memlet.memlet_number.str(), "000001");
+}
+
+TEST_F(PurgeFailure, ReadOnAClosedFileEndsTheWalkAtOnce) {
+  run.open_memlets(memlets);
+  RunState& s = *run.state;
+  s.purge.purge_date.assign("061587");
+  s.purge.purge_bound.assign("870616");
+  s.memlet_file.close();
+  s.end_of_file_flag = 'N';
+  run.console.press(keys::enter);
+  EXPECT_EQ(purge_walk(s), PurgeWalkEnd::read_failed);
+  EXPECT_EQ(count_message(purge_stopped_on_read), 1);
+  EXPECT_EQ(s.end_of_file_flag, 'N');
+}
+
+TEST_F(PurgeFailure, WalkThatStartsOnTheControlRecordLeavesIt) {
+  run.open_memlets(memlets);
+  RunState& s = *run.state;
+  s.purge.purge_date.assign("061587");
+  s.purge.purge_bound.assign("870616");
+  s.current_memlet.memlet_number.assign(std::string(6, ' '));
+  ASSERT_TRUE(start_memlet_not_less(s).ok());  // at "000000", whose date parts are blank
+  s.end_of_file_flag = 'N';
+  EXPECT_EQ(purge_walk(s), PurgeWalkEnd::end_of_file);
+  EXPECT_EQ(run.records(), (std::vector<std::string>{control_record_bytes("000003"), memlet_bytes(memlets[2])}));
+}
+
+}  // namespace
+}  // namespace gm::test
