@@ -1,6 +1,7 @@
 #include "listing/list_things_to_do.h"
 
 #include <algorithm>
+#include <string>
 
 #include "keyed_file/keyed_file.h"
 #include "listing/calendar.h"
@@ -123,6 +124,8 @@ void list_things_to_do(RunState& s) {
 
     (void)work_file.close();
     s.listing.work_status = work_file.open_input(work_file_name, work_key_length);
+    // From the first key; an empty work file leaves the position at its end.
+    if (s.listing.work_status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
     s.end_of_file_flag = 'N';
     s.listing.last_date.fill(' ');
     s.listing.line_counter = 61;
