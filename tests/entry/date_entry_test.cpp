@@ -1,0 +1,122 @@
+#include "entry/date_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "entry_script.h"
+#include "support/test_run.h"
+
+namespace gm::test {
+namespace {
+
+const std::string kMonth = "MUST BE ^^ OR VALID MONTH-HIT ENTER TO CONTINUE";
+const std::string kDay = "DAY MUST BE ^^ OR VALID DAY-HIT ENTER TO CONTINUE";
+const std::string kYear = "YEAR MUST BE ^^ OR > 85 - HIT ENTER TO CONTINUE";
+const std::string kBeg(beg_your_pardon);
+
+struct DateCase {
+  const char* name;
+  std::string before;  // MMDDYY
+  std::vector<Key> keys;
+  std::string after;
+  int code;
+  std::vector<std::string> messages;
+};
+
+void set_date(MemletRecord& m, std::string_view d) {
+  m.date_month.assign(d.substr(0, 2));
+  m.date_day.assign(d.substr(2, 2));
+  m.date_year.assign(d.substr(4, 2));
+}
+
+std::string date_of(const MemletRecord& m) {
+  return m.date_month.str() + m.date_day.str() + m.date_year.str();
+}
+
+class DateEntryTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateEntryTest, StoresTheAcceptedDate) {
+  const DateCase& c = GetParam();
+  TestRun run;
+  MessageLog log;
+  log.attach(run.console);
+  set_date(run.state->current_memlet, c.before);
+  queue(run.console, c.keys);
+  const int code = enter_date(*run.state);
+  EXPECT_EQ(date_of(run.state->current_memlet), c.after);
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(log.messages, padded_all(c.messages));
+  EXPECT_EQ(run.console.keys_left(), 0u);
+}
+
+const char* kBlank = "      ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateEntryTest,
+    ::testing::Values(
+        DateCase{"SingleDigitsRightAligned", kBlank, script({"5\r", "5\r", "86"}), "050586", 0, {}},
+        DateCase{"EnterAloneInBlankMonthRefused", kBlank, script({"\r", "\r", "7\r", "01", "90"}), "070190", 0,
+                 {kMonth}},
+        DateCase{"SingleCaretRefused", kBlank, script({"^\r", "\r", "^^", "^^", "^^"}), "^^^^^^", 0, {kMonth}},
+        DateCase{"WildcardsEverywhere", kBlank, script({"^^^^^^"}), "^^^^^^", 0, {}},
+        DateCase{"MonthLimits", kBlank, script({"00", "\r", "13", "\r", "12", "25", "99"}), "122599", 0,
+                 {kMonth, kMonth}},
+        DateCase{"DayLimitsWhateverTheMonth", kBlank, script({"02", "00", "\r", "32", "\r", "31", "86"}),
+                 "023186", 0, {kDay, kDay}},
+        DateCase{"YearLimits", kBlank, script({"0101", "85", "\r", "00", "\r", "99"}), "010199", 0,
+                 {kYear, kYear}},
+        // The year is not right-aligned: a single digit stays so and is refused.
+        DateCase{"SingleDigitYearRefused", kBlank, script({"0101", "7\r", "\r", "88"}), "010188", 0, {kYear}},
+        DateCase{"LowestYear", kBlank, script({"0101", "86"}), "010186", 0, {}},
+        DateCase{"MonthNeedsDigits", kBlank, script({"1A", "\r", "10", "10", "90"}), "101090", 0, {kMonth}},
+        DateCase{"YearNeedsDigits", kBlank, script({"1010", "9x", "\r", "91"}), "101091", 0, {kYear}},
+        DateCase{"OvertypedDayRefused", "122590", script({"\r", "3\r", "\r", "1\r", "\r"}), "121590", 13, {kDay}},
+        DateCase{"EnterKeepsAShownDate", "^^13^^", script({"\r\r\r"}), "^^13^^", 13, {}},
+        // A refused part is entered again alone; the earlier parts stay.
+        DateCase{"RefusedDayDoesNotReopenMonth", kBlank, script({"12", "32", "\r", "15", "90"}), "121590", 0,
+                 {kDay}},
+        DateCase{"F1InYearEntersYearAgain", kBlank, script({"1231", "9", keys::f1, help_key, "90"}), "123190", 0, {}},
+        DateCase{"F1InMonthEntersMonthAgain", kBlank, script({keys::f1, help_key, "11", "11", "91"}), "111191", 0, {}},
+        DateCase{"TabInDayEntersDayAgain", kBlank, script({"12", keys::tab, "\r", "24", "87"}), "122487", 0,
+                 {kBeg}},
+        DateCase{"F4InYearBegsPardon", kBlank, script({"1224", keys::f4, "x", "87"}), "122487", 0, {kBeg}},
+        // Esc ends the date at once; later parts are not entered.
+        DateCase{"EscInMonth", kBlank, script({"4", keys::esc}), "04    ", 27, {}},
+        DateCase{"EscInDayKeepsRightAlignedDay", kBlank, script({"12", "3", keys::esc}), "1203  ", 27, {}},
+        DateCase{"EscInYearUnchecked", kBlank, script({"1203", "2", keys::esc}), "12032 ", 27, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DateEntryScreen, RefusedBlankMonthShowsZeroAndSpaceWhenEnteredAgain) {
+  TestRun run;
+  std::vector<std::string> months;
+  std::vector<bool> reversed;
+  run.console.before_read = [&](ScriptedConsole& c) {
+    months.push_back(c.screen().text(8, 58, 2));
+    reversed.push_back(c.screen().all_attr(8, 58, 2, Attribute::reverse));
+  };
+  run.console.type("\r\r7\r^^^^");
+  ASSERT_EQ(enter_date(*run.state), 0);
+  // Reads: month (Enter), the wait, month again ("7", Enter), then day and year.
+  ASSERT_GE(months.size(), 4u);
+  EXPECT_TRUE(reversed[0]);
+  EXPECT_EQ(months[1], "0 ");
+  EXPECT_FALSE(reversed[1]);
+  EXPECT_EQ(months[2], "0 ");
+  EXPECT_TRUE(reversed[2]);
+  EXPECT_EQ(run.screen().text(8, 58, 2), "07");
+  EXPECT_TRUE(run.screen().all_attr(8, 58, 8, Attribute::normal));
+  EXPECT_EQ(date_of(run.state->current_memlet), "07^^^^");
+}
+
+TEST(DateEntryScreen, EscInDayLeavesTheYearUntouched) {
+  TestRun run;
+  set_date(run.state->current_memlet, "010190");
+  run.console.type("\r2").press(keys::esc).type("99");
+  ASSERT_EQ(enter_date(*run.state), 27);
+  EXPECT_EQ(run.console.keys_left(), 2u);
+  // "2" over "01" gives "21": the untyped position keeps its character.
+  EXPECT_EQ(date_of(run.state->current_memlet), "012190");
+  EXPECT_EQ(run.screen().text(8, 64, 2), "  ");  // the year was never shown
+}
+
+}  // namespace
+}  // namespace gm::test
