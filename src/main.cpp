@@ -1,1 +1,34 @@
-int main() { return 0; }
+// The program's entry: the real terminal, clock, printer and file system,
+// and the guard that gives the terminal its settings back however the run
+// ends.
+#include <unistd.h>
+
+#include "keyed_file/file_layer.h"
+#include "platform/file_printer.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_guard.h"
+#include "platform/tty_console.h"
+#include "screens/run_state.h"
+#include "screens/start_up.h"
+#include "screens/terminal.h"
+
+int main() {
+  gm::TerminalGuard guard(STDIN_FILENO);
+  gm::TtyConsole console(STDIN_FILENO, STDOUT_FILENO, &guard);
+  gm::SystemClock clock;
+  gm::FilePrinter printer;
+  gm::PosixFileLayer files;
+  int code = 0;
+  {
+    gm::RunState state(console, clock, printer, files);
+    try {
+      code = gm::run_program(state);
+    } catch (const gm::InputEnded&) {
+      // The terminal went away; run_program normally handles this itself.
+      code = 0;
+    }
+  }
+  console.flush();
+  guard.restore();
+  return code;
+}

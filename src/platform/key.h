@@ -23,6 +23,8 @@ inline constexpr int f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 
                      f8 = 66, f9 = 67, f10 = 68, f11 = 133, f12 = 134;
 inline constexpr int home = 71, up = 72, page_up = 73, left = 75, right = 77,
                      end = 79, down = 80, page_down = 81, ins = 82, del = 83;
+// Shift+Tab.
+inline constexpr int back_tab = 15;
 // Given to an escape sequence nobody recognises: no caller gives it a meaning.
 inline constexpr int unknown = 255;
 }  // namespace scan

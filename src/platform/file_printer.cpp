@@ -1,0 +1,56 @@
+#include "platform/file_printer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/fd_io.h"
+
+namespace gm {
+
+FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
+
+FilePrinter::~FilePrinter() { close(); }
+
+bool FilePrinter::open() {
+  close();
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+void FilePrinter::close() {
+  if (fd_ < 0) return;
+  flush();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void FilePrinter::print_after_advancing(int advance, std::string_view line) {
+  if (fd_ < 0) return;
+  if (advance > 1) pending_.append(static_cast<std::size_t>(advance - 1), '\n');
+  put_line(line);
+}
+
+void FilePrinter::print_at_new_page(std::string_view line) {
+  if (fd_ < 0) return;
+  pending_.push_back('\f');
+  put_line(line);
+}
+
+void FilePrinter::put_line(std::string_view line) {
+  const auto last = line.find_last_not_of(' ');
+  line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+  pending_.append(line);
+  pending_.push_back('\n');
+  if (pending_.size() >= flush_threshold) flush();
+}
+
+void FilePrinter::flush() {
+  // A printer that fails is the device's concern: the report goes on, and
+  // what could not be written is dropped.
+  if (!pending_.empty()) (void)write_all(fd_, pending_);
+  pending_.clear();
+}
+
+}  // namespace gm

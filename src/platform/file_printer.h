@@ -1,0 +1,37 @@
+#pragma once
+// The printer device PRN as a print file in the current directory. Each
+// open appends, so one printout never wipes an earlier one. A new page is a
+// form feed; advancing n lines is n - 1 empty lines before the line; every
+// line ends with a line feed and loses its trailing blanks. Code page 437
+// bytes are written as they are.
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+
+namespace gm {
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path = "PRN");
+  ~FilePrinter() override;
+  FilePrinter(const FilePrinter&) = delete;
+  FilePrinter& operator=(const FilePrinter&) = delete;
+
+  // false when the file cannot be opened; lines printed then are dropped.
+  bool open() override;
+  void close() override;
+  void print_after_advancing(int advance, std::string_view line) override;
+  void print_at_new_page(std::string_view line) override;
+
+ private:
+  static constexpr std::size_t flush_threshold = 16 * 1024;
+  void put_line(std::string_view line);
+  void flush();
+
+  std::string path_;
+  int fd_ = -1;
+  std::string pending_;
+};
+
+}  // namespace gm

@@ -1,0 +1,14 @@
+#include "platform/system_clock.h"
+
+#include <ctime>
+
+namespace gm {
+
+CalendarDate SystemClock::today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return {};
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace gm

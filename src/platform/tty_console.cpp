@@ -1,0 +1,94 @@
+#include "platform/tty_console.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/fd_io.h"
+
+namespace gm {
+
+TtyConsole::TtyConsole(int in_fd, int out_fd, TerminalGuard* guard,
+                       std::chrono::milliseconds escape_time)
+    : in_fd_(in_fd), out_fd_(out_fd), guard_(guard),
+      escape_ms_(static_cast<int>(escape_time.count())) {}
+
+TtyConsole::~TtyConsole() { flush(); }
+
+void TtyConsole::write(std::string_view bytes) {
+  if (output_failed_) return;
+  output_.append(bytes);
+  if (output_.size() >= flush_threshold) flush();
+}
+
+void TtyConsole::flush() {
+  if (!output_failed_ && !output_.empty()) output_failed_ = !write_all(out_fd_, output_);
+  output_.clear();
+}
+
+void TtyConsole::set_raw(bool on) {
+  // What was written before the switch goes out under the old settings.
+  flush();
+  if (guard_ == nullptr) return;
+  if (on) {
+    guard_->enter_raw();
+  } else {
+    guard_->restore();
+  }
+}
+
+bool TtyConsole::hung_up() const {
+  if (guard_ == nullptr || guard_->hangup_fd() < 0) return false;
+  pollfd p{guard_->hangup_fd(), POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+Key TtyConsole::read_key() {
+  flush();
+  for (;;) {
+    if (!hangup_ && hung_up()) hangup_ = true;
+    if (hangup_) return Key::end();
+    if (decoder_.has_key()) return decoder_.next_key();
+    if (input_ended_) return Key::end();
+    wait_for_input();
+  }
+}
+
+void TtyConsole::wait_for_input() {
+  pollfd fds[2] = {{in_fd_, POLLIN, 0},
+                   {guard_ != nullptr ? guard_->hangup_fd() : -1, POLLIN, 0}};
+  const int r = ::poll(fds, 2, decoder_.pending() ? escape_ms_ : -1);
+  if (r < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    input_ended_ = true;
+    decoder_.timeout();
+    return;
+  }
+  if (r == 0) {
+    decoder_.timeout();
+    return;
+  }
+  if (fds[1].revents != 0) {
+    hangup_ = true;
+    return;
+  }
+  if ((fds[0].revents & POLLNVAL) != 0) {
+    input_ended_ = true;
+    decoder_.timeout();
+    return;
+  }
+  // Readable, or hung up / in error: the read tells which.
+  char buffer[256];
+  const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.add(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  // End of file, or the terminal is gone (EIO): what is held is decided now,
+  // so an Esc at the very end still counts.
+  input_ended_ = true;
+  decoder_.timeout();
+}
+
+}  // namespace gm

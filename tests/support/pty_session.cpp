@@ -1,0 +1,220 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace gm::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The child of a fork: a new session whose controlling terminal is the
+// slave, which becomes stdin, stdout and stderr. Only async-signal-safe
+// calls until exec (or the test's function).
+void become_terminal_child(const char* slave_name, const char* dir) {
+  setsid();
+  const int fd = ::open(slave_name, O_RDWR);
+  if (fd < 0) _exit(126);
+  ioctl(fd, TIOCSCTTY, 0);
+  dup2(fd, 0);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  if (fd > 2) ::close(fd);
+  if (chdir(dir) != 0) _exit(126);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The tests end children with fatal signals: no core files.
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+}
+
+void run_and_exit(const std::function<int()>& child_main) noexcept {
+  // An exception escaping child_main meets this noexcept and terminates,
+  // as it would escaping main.
+  _exit(child_main());
+}
+
+}  // namespace
+
+bool PtySession::open_terminal(const Options& options) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) != 0) return false;
+  slave_name_ = name;
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) return false;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  ioctl(slave_, TIOCSWINSZ, &size);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void PtySession::start(const std::function<void()>& run_in_child, const Options& options) {
+  if (!open_terminal(options)) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    ::close(master_);
+    ::close(slave_);
+    become_terminal_child(slave_name_.c_str(), options.working_dir.c_str());
+    run_in_child();
+    _exit(127);
+  }
+}
+
+PtySession::PtySession(const std::string& binary, Options options) {
+  // Everything exec needs is built before the fork.
+  std::vector<std::string> env_strings = {"TERM=" + options.term};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TERM=", 5) != 0) env_strings.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (auto& s : env_strings) env.push_back(s.data());
+  env.push_back(nullptr);
+  std::string path = binary;
+  char* argv[] = {path.data(), nullptr};
+  start([&] { execve(path.c_str(), argv, env.data()); }, options);
+}
+
+PtySession::PtySession(std::function<int()> child_main, Options options) {
+  start([&] { run_and_exit(child_main); }, options);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      pump(Millis(5));  // the child is slow to read: take its output meanwhile
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+void PtySession::pump(Millis timeout) {
+  if (master_ < 0) return;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+    pollfd p{master_, POLLIN, 0};
+    const int r = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (r <= 0) return;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    const std::string_view chunk(buffer, static_cast<std::size_t>(n));
+    output_.append(chunk);
+    screen_.feed(chunk);
+  }
+}
+
+bool PtySession::wait_until(const std::function<bool()>& done, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    pump(Millis(0));
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump(Millis(10));
+  }
+}
+
+bool PtySession::wait_for_text(std::string_view text, Millis timeout) {
+  return wait_until(
+      [&] {
+        for (int row = 1; row <= 25; ++row) {
+          if (screen_.row_text(row).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool PtySession::wait_for_text(int row, std::string_view text, Millis timeout) {
+  return wait_until([&] { return screen_.row_text(row).find(text) != std::string::npos; },
+                    timeout);
+}
+
+bool PtySession::wait_for_output(std::string_view bytes, Millis timeout) {
+  return wait_until([&] { return output_.find(bytes) != std::string::npos; }, timeout);
+}
+
+void PtySession::reap(bool block) {
+  if (pid_ <= 0 || status_) return;
+  int raw = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid_) return;
+  ExitStatus s;
+  if (WIFEXITED(raw)) {
+    s.exited = true;
+    s.code = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    s.signaled = true;
+    s.signal = WTERMSIG(raw);
+  }
+  status_ = s;
+}
+
+std::optional<ExitStatus> PtySession::wait_for_exit(Millis timeout) {
+  wait_until(
+      [&] {
+        reap(false);
+        return status_.has_value();
+      },
+      timeout);
+  pump(Millis(0));
+  return status_;
+}
+
+bool PtySession::running() {
+  reap(false);
+  return pid_ > 0 && !status_;
+}
+
+void PtySession::kill(int signal) {
+  if (running()) ::kill(pid_, signal);
+}
+
+void PtySession::hang_up() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+termios PtySession::slave_termios() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+bool PtySession::raw_mode() const {
+  const termios t = slave_termios();
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
+}
+
+}  // namespace gm::test
