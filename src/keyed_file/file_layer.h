@@ -1,16 +1,72 @@
 #pragma once
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace gm {
 
+// How a file is opened through the file layer.
+enum class OpenMode {
+  read_only,     // an existing file, for reading
+  read_write,    // an existing file, for reading and writing
+  create_write,  // read and write, created if missing, never truncated
+};
+
+enum class LockKind { shared, exclusive };
+
+struct FileInfo {
+  std::uint64_t size = 0;
+  bool regular = false;
+};
+
 // Everything the keyed file asks of the file system goes through here, so
 // tests can inject short writes, a full disk, I/O errors and crashes.
+// Every call returns 0 or an errno value; a handle is a small integer that
+// only the layer that gave it out understands.
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
+
+  virtual int open(const std::string& path, OpenMode mode, int& handle) = 0;
+  virtual int close(int handle) = 0;
+  // Never waits: EWOULDBLOCK when another open file holds a conflicting lock.
+  virtual int lock(int handle, LockKind kind) = 0;
+  virtual int info(int handle, FileInfo& info) = 0;
+  // Reads up to n bytes; got < n only at the end of the file.
+  virtual int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
+                    std::size_t& got) = 0;
+  // Writes all n bytes or fails; after a failure any part may have been written.
+  virtual int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) = 0;
+  // fdatasync: the file's data, and its size, are on the disk.
+  virtual int sync(int handle) = 0;
+  virtual int truncate(int handle, std::uint64_t size) = 0;
+  // Replaces `to` if it exists.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Fails with EEXIST if `to` exists; never replaces a file.
+  virtual int rename_new(const std::string& from, const std::string& to) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  // Makes creations, renames and removals in the directory durable.
+  virtual int sync_dir(const std::string& dir) = 0;
 };
 
-// The real file system (POSIX calls).
-class PosixFileLayer : public FileLayer {};
+// The real file system (POSIX calls). Handles are file descriptors.
+class PosixFileLayer : public FileLayer {
+ public:
+  PosixFileLayer() = default;
+
+  int open(const std::string& path, OpenMode mode, int& handle) override;
+  int close(int handle) override;
+  int lock(int handle, LockKind kind) override;
+  int info(int handle, FileInfo& info) override;
+  int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
+            std::size_t& got) override;
+  int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
+  int sync(int handle) override;
+  int truncate(int handle, std::uint64_t size) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int rename_new(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int sync_dir(const std::string& dir) override;
+};
 
 }  // namespace gm

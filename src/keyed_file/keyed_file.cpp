@@ -1,169 +1,207 @@
-// Interim engine: the whole file is held in a map and rewritten on every
-// change. Correct, not crash-safe; replaced by the log-structured engine.
+// The record operations and the read-next position. The log itself is
+// handled by keyed_file_open.cpp, keyed_file_append.cpp and
+// keyed_file_compact.cpp.
 #include "keyed_file/keyed_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <optional>
+#include "keyed_file/keyed_file_impl.h"
+#include "keyed_file/log_format.h"
 
 namespace gm {
+namespace {
 
-struct KeyedFile::Impl {
-  std::string path;
-  std::size_t key_length = 0;
-  bool writable = false;
-  std::map<std::string, std::string> records;
-  enum class Pos { at_or_after, after, eof } pos = Pos::at_or_after;
-  std::string pos_key;
+bool valid_key_length(std::size_t n) { return n >= 1 && n <= KeyedFile::max_record; }
 
-  bool save() {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (auto& [k, r] : records) {
-      out.put(static_cast<char>(r.size() >> 8));
-      out.put(static_cast<char>(r.size() & 0xFF));
-      out.write(r.data(), static_cast<std::streamsize>(r.size()));
-    }
-    return static_cast<bool>(out);
-  }
-  bool load() {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string all((std::istreambuf_iterator<char>(in)), {});
-    std::size_t i = 0;
-    while (i + 2 <= all.size()) {
-      std::size_t n = (static_cast<unsigned char>(all[i]) << 8) | static_cast<unsigned char>(all[i + 1]);
-      i += 2;
-      if (i + n > all.size()) return false;
-      std::string r = all.substr(i, n);
-      i += n;
-      records[r.substr(0, key_length)] = r;
-    }
-    return i == all.size();
-  }
-};
+}  // namespace
 
 KeyedFile::KeyedFile(FileLayer& files, Durability durability)
     : files_(files), durability_(durability) {}
-KeyedFile::~KeyedFile() = default;
+
+KeyedFile::~KeyedFile() { close(); }
 
 bool KeyedFile::is_open() const { return impl_ != nullptr; }
 
-FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
-  auto impl = std::make_unique<Impl>();
-  impl->path = std::string(path);
-  impl->key_length = key_length;
-  impl->writable = true;
-  std::ifstream probe(impl->path, std::ios::binary);
-  if (!probe) return status::file_missing;
-  if (!impl->load()) return status::file_damaged;
-  impl_ = std::move(impl);
-  return status::success;
+std::size_t KeyedFile::record_count() const { return impl_ ? impl_->index.size() : 0; }
+
+std::size_t KeyedFile::memory_bytes() const {
+  return impl_ ? impl_->arena.memory_bytes() + impl_->index.memory_bytes() : 0;
 }
 
-FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length) {
-  auto impl = std::make_unique<Impl>();
-  impl->path = std::string(path);
-  impl->key_length = key_length;
-  impl->writable = true;
-  if (!impl->save()) return status::io_error;
-  impl_ = std::move(impl);
-  return status::success;
+FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
+  close();
+  if (!valid_key_length(key_length)) return status::bad_record;
+  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
+  impl->compaction_floor = compaction_floor_;
+  FileStatus s = impl->open_existing();
+  if (s.ok()) impl_ = std::move(impl);
+  return s;
 }
 
 FileStatus KeyedFile::open_input(std::string_view path, std::size_t key_length) {
-  FileStatus s = open_io(path, key_length);
-  if (s.ok()) impl_->writable = false;
+  close();
+  if (!valid_key_length(key_length)) return status::bad_record;
+  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, false);
+  FileStatus s = impl->open_existing();
+  if (s.ok()) impl_ = std::move(impl);
+  return s;
+}
+
+FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length) {
+  close();
+  if (!valid_key_length(key_length)) return status::bad_record;
+  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
+  impl->compaction_floor = compaction_floor_;
+  FileStatus s = impl->create_empty();
+  if (s.ok()) impl_ = std::move(impl);
   return s;
 }
 
 FileStatus KeyedFile::close() {
   if (!impl_) return status::not_open;
+  FileStatus s = status::success;
+  Impl& f = *impl_;
+  // The zeros written ahead of the log are not needed once it is closed.
+  if (f.writable && !f.broken && f.file_size > f.log_end &&
+      f.files.truncate(f.handle, f.log_end) != 0)
+    s = status::io_error;
+  if (f.files.close(f.handle) != 0) s = status::io_error;
+  f.handle = -1;
   impl_.reset();
-  return status::success;
+  return s;
 }
 
 FileStatus KeyedFile::read(std::string_view key, std::string& record) {
   if (!impl_) return status::not_open;
-  auto it = impl_->records.find(std::string(key));
-  if (it == impl_->records.end()) return status::not_found;
-  record = it->second;
-  impl_->pos = Impl::Pos::after;
-  impl_->pos_key = it->first;
+  Impl& f = *impl_;
+  if (key.size() < f.key_length) return status::bad_record;
+  key = key.substr(0, f.key_length);
+  RecordIndex::Cursor at;
+  if (!f.index.find(key, at)) return status::not_found;
+  const char* e = f.index.entry(at);
+  record.assign(log_format::entry_payload(e), log_format::entry_length(e));
+  f.pos = Impl::Pos::after;
+  f.pos_key.assign(key);
+  f.index.advance(at);
+  f.cursor = at;
+  f.cursor_version = f.index.version();
   return status::success;
 }
 
 FileStatus KeyedFile::start_not_less(std::string_view key) {
   if (!impl_) return status::not_open;
-  auto it = impl_->records.lower_bound(std::string(key));
-  if (it == impl_->records.end()) {
-    impl_->pos = Impl::Pos::eof;
+  Impl& f = *impl_;
+  key = key.substr(0, f.key_length);
+  RecordIndex::Cursor at = f.index.lower_bound(key);
+  if (f.index.at_end(at)) {
+    f.pos = Impl::Pos::end_of_file;
     return status::not_found;
   }
-  impl_->pos = Impl::Pos::at_or_after;
-  impl_->pos_key = it->first;
+  f.pos = Impl::Pos::at_or_after;
+  f.pos_key.assign(f.key_of(f.index.entry(at)));
+  f.cursor = at;
+  f.cursor_version = f.index.version();
   return status::success;
 }
 
 FileStatus KeyedFile::start_greater(std::string_view key) {
   if (!impl_) return status::not_open;
-  auto it = impl_->records.upper_bound(std::string(key));
-  if (it == impl_->records.end()) {
-    impl_->pos = Impl::Pos::eof;
+  Impl& f = *impl_;
+  key = key.substr(0, f.key_length);
+  RecordIndex::Cursor at = f.index.upper_bound(key);
+  if (f.index.at_end(at)) {
+    f.pos = Impl::Pos::end_of_file;
     return status::not_found;
   }
-  impl_->pos = Impl::Pos::at_or_after;
-  impl_->pos_key = it->first;
+  f.pos = Impl::Pos::at_or_after;
+  f.pos_key.assign(f.key_of(f.index.entry(at)));
+  f.cursor = at;
+  f.cursor_version = f.index.version();
   return status::success;
 }
 
 FileStatus KeyedFile::read_next(std::string& record) {
   if (!impl_) return status::not_open;
-  auto& m = impl_->records;
-  std::map<std::string, std::string>::iterator it;
-  switch (impl_->pos) {
-    case Impl::Pos::eof: return status::end_of_file;
-    case Impl::Pos::at_or_after: it = m.lower_bound(impl_->pos_key); break;
-    case Impl::Pos::after: it = m.upper_bound(impl_->pos_key); break;
-  }
-  if (it == m.end()) {
-    impl_->pos = Impl::Pos::eof;
+  Impl& f = *impl_;
+  if (f.pos == Impl::Pos::end_of_file) return status::end_of_file;
+  RecordIndex::Cursor at = f.cursor;
+  if (f.cursor_version != f.index.version())
+    at = f.pos == Impl::Pos::after ? f.index.upper_bound(f.pos_key)
+                                   : f.index.lower_bound(f.pos_key);
+  if (f.index.at_end(at)) {
+    f.pos = Impl::Pos::end_of_file;
     return status::end_of_file;
   }
-  record = it->second;
-  impl_->pos = Impl::Pos::after;
-  impl_->pos_key = it->first;
+  const char* e = f.index.entry(at);
+  record.assign(log_format::entry_payload(e), log_format::entry_length(e));
+  f.pos = Impl::Pos::after;
+  f.pos_key.assign(f.key_of(e));
+  f.index.advance(at);
+  f.cursor = at;
+  f.cursor_version = f.index.version();
   return status::success;
 }
 
+namespace {
+
+FileStatus check_change(const std::unique_ptr<KeyedFile::Impl>& impl) {
+  if (!impl || !impl->writable) return status::not_open;
+  if (impl->broken) return status::file_failed;
+  return status::success;
+}
+
+}  // namespace
+
 FileStatus KeyedFile::write(std::string_view record) {
-  if (!impl_ || !impl_->writable) return status::not_open;
-  if (record.empty() || record.size() > max_record || record.size() < impl_->key_length)
-    return status::bad_record;
-  std::string key(record.substr(0, impl_->key_length));
-  if (impl_->records.count(key)) return status::duplicate_key;
-  impl_->records[key] = std::string(record);
-  if (!impl_->save()) return status::io_error;
+  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  Impl& f = *impl_;
+  if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  const std::string_view key = record.substr(0, f.key_length);
+  RecordIndex::Cursor at = f.index.lower_bound(key);
+  if (!f.index.at_end(at) && f.key_of(f.index.entry(at)) == key) return status::duplicate_key;
+  const std::size_t n = log_format::kEntryHeaderSize + record.size();
+  char* e = f.arena.allocate(n);
+  log_format::encode_entry(e, log_format::kPut, record.data(), record.size());
+  if (FileStatus s = f.append(e, n); !s.ok()) {
+    f.arena.give_back(e);
+    return s;
+  }
+  f.index.insert(at, e);
+  f.live_bytes += n;
+  f.maybe_compact();
   return status::success;
 }
 
 FileStatus KeyedFile::remove(std::string_view key) {
-  if (!impl_ || !impl_->writable) return status::not_open;
-  if (impl_->records.erase(std::string(key)) == 0) return status::not_found;
-  if (!impl_->save()) return status::io_error;
+  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  Impl& f = *impl_;
+  if (key.size() < f.key_length) return status::bad_record;
+  key = key.substr(0, f.key_length);
+  RecordIndex::Cursor at;
+  if (!f.index.find(key, at)) return status::not_found;
+  char entry[log_format::kMaxEntry];
+  const std::size_t n = log_format::encode_entry(entry, log_format::kDelete, key.data(), key.size());
+  if (FileStatus s = f.append(entry, n); !s.ok()) return s;
+  f.live_bytes -= f.entry_size(f.index.entry(at));
+  f.index.erase(at);
+  f.maybe_compact();
   return status::success;
 }
 
 FileStatus KeyedFile::replace(std::string_view record) {
-  if (!impl_ || !impl_->writable) return status::not_open;
-  if (record.empty() || record.size() > max_record || record.size() < impl_->key_length)
-    return status::bad_record;
-  std::string key(record.substr(0, impl_->key_length));
-  auto it = impl_->records.find(key);
-  if (it == impl_->records.end()) return status::not_found;
-  it->second = std::string(record);
-  if (!impl_->save()) return status::io_error;
+  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  Impl& f = *impl_;
+  if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  RecordIndex::Cursor at;
+  if (!f.index.find(record.substr(0, f.key_length), at)) return status::not_found;
+  const std::size_t n = log_format::kEntryHeaderSize + record.size();
+  char* e = f.arena.allocate(n);
+  log_format::encode_entry(e, log_format::kReplace, record.data(), record.size());
+  if (FileStatus s = f.append(e, n); !s.ok()) {
+    f.arena.give_back(e);
+    return s;
+  }
+  f.live_bytes = f.live_bytes - f.entry_size(f.index.entry(at)) + n;
+  f.index.set(at, e);
+  f.maybe_compact();
   return status::success;
 }
 

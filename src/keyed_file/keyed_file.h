@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ enum class Durability {
 // A keyed file of variable-length records (1 to 429 bytes, any bytes) in key
 // order. The key is the record's first key_length bytes, compared byte by
 // byte. One read-next position is kept per open file.
+//
+// A change that returns "00" on a synced file is on the disk. A crash at any
+// moment leaves a file that opens with every acknowledged change and nothing
+// half-written. While open for update the file is locked against other
+// openers ("92"); a file that is not one of ours, or is damaged, is refused
+// ("93") and never modified.
 class KeyedFile {
  public:
   static constexpr std::size_t max_record = 429;
@@ -43,10 +50,22 @@ class KeyedFile {
   // the old record is still in the file. "23" when there is no old record.
   FileStatus replace(std::string_view record);
 
- private:
+  // How many records the open file holds.
+  std::size_t record_count() const;
+  // Bytes of memory the open file holds: its records with their log
+  // framing, and the index.
+  std::size_t memory_bytes() const;
+  // The log is compacted once dead entries outweigh live ones and it has
+  // grown past this many bytes. Takes effect at the next open.
+  void set_compaction_floor(std::uint64_t bytes) { compaction_floor_ = bytes; }
+
+ // The open file's state (keyed_file_impl.h).
   struct Impl;
+
+ private:
   FileLayer& files_;
   Durability durability_;
+  std::uint64_t compaction_floor_ = 64 * 1024;
   std::unique_ptr<Impl> impl_;
 };
 

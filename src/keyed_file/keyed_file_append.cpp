@@ -1,0 +1,75 @@
+#include <algorithm>
+#include <cerrno>
+
+#include "keyed_file/keyed_file_impl.h"
+#include "keyed_file/log_format.h"
+
+namespace gm {
+namespace {
+
+constexpr std::uint64_t kMinGrowth = 64 * 1024;
+constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+
+int write_zeros(FileLayer& files, int handle, std::uint64_t from, std::uint64_t to) {
+  static constexpr char zeros[16 * 1024] = {};
+  while (from < to) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof zeros));
+    if (int e = files.pwrite(handle, zeros, n, from); e != 0) return e;
+    from += n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t KeyedFile::Impl::entry_size(const char* entry) const {
+  return log_format::kEntryHeaderSize + log_format::entry_length(entry);
+}
+
+std::string_view KeyedFile::Impl::key_of(const char* entry) const {
+  return {log_format::entry_payload(entry), key_length};
+}
+
+FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
+  const std::uint64_t old_size = file_size;
+  const std::uint64_t end = log_end + n;
+  const bool synced = durability == Durability::synced;
+  // A synced file grows in zero-filled steps, so that most syncs flush only
+  // the entry's data and not the file's size and block map as well.
+  if (synced && end > file_size) {
+    std::uint64_t growth = std::clamp(file_size / 8, kMinGrowth, kMaxGrowth);
+    std::uint64_t new_size = (end + growth + 4095) / 4096 * 4096;
+    if (write_zeros(files, handle, file_size, new_size) == 0) {
+      file_size = new_size;
+    } else if (files.truncate(handle, old_size) != 0) {
+      broken = true;
+      return status::io_error;
+    }
+    // Without room for a whole step, the entry alone may still fit.
+  }
+  int e = files.pwrite(handle, entry, n, log_end);
+  if (e != 0) {
+    // Put the file back: its old length, and zeros where zeros were.
+    bool restored = files.truncate(handle, old_size) == 0;
+    if (restored && log_end < old_size)
+      restored = write_zeros(files, handle, log_end, std::min(end, old_size)) == 0;
+    if (!restored) broken = true;
+    file_size = old_size;
+    return is_no_room(e) ? status::no_room : status::io_error;
+  }
+  if (synced && files.sync(handle) != 0) {
+    broken = true;
+    return status::io_error;
+  }
+  log_end = end;
+  file_size = std::max(file_size, end);
+  return status::success;
+}
+
+void KeyedFile::Impl::maybe_compact() {
+  const std::uint64_t dead = log_end - log_format::kFileHeaderSize - live_bytes;
+  if (log_end < compaction_floor || dead <= live_bytes) return;
+  if (!compact()) compaction_floor = log_end * 2;  // try again once it has doubled
+}
+
+}  // namespace gm

@@ -1,0 +1,69 @@
+#pragma once
+// The state of one open keyed file, shared by the files that implement
+// opening, the record operations, appending to the log and compaction.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "keyed_file/file_layer.h"
+#include "keyed_file/file_status.h"
+#include "keyed_file/keyed_file.h"
+#include "keyed_file/record_arena.h"
+#include "keyed_file/record_index.h"
+
+namespace gm {
+
+struct KeyedFile::Impl {
+  Impl(FileLayer& files_, Durability durability_, std::string_view path_, std::size_t key_length_,
+       bool writable_);
+  ~Impl();
+
+  // Opening (keyed_file_open.cpp).
+  FileStatus open_existing();
+  FileStatus create_empty();
+  void remove_stale_temporary();
+  void drop_handle();
+
+  // Appends one entry to the log and, on a synced file, syncs it. On failure
+  // the file is put back as it was (or marked broken when that fails too).
+  FileStatus append(const char* entry, std::size_t n);
+  void maybe_compact();
+  bool compact();
+
+  std::size_t entry_size(const char* entry) const;
+  std::string_view key_of(const char* entry) const;
+
+  FileLayer& files;
+  const Durability durability;
+  const std::string path;
+  const std::string temp_path;  // compaction and creation write here first
+  const std::string dir;
+  const std::size_t key_length;
+  const bool writable;
+  int handle = -1;
+
+  std::uint64_t log_end = 0;    // end of the last entry
+  std::uint64_t file_size = 0;  // with the zeros written ahead of the log
+  std::uint64_t live_bytes = 0; // log bytes of the entries of live records
+  std::uint64_t compaction_floor = 0;
+  bool broken = false;          // a sync failed: the disk's state is unknown
+
+  RecordArena arena;
+  RecordIndex index;
+
+  // The read-next position: the record read next is the first one at or
+  // after (or after) pos_key, unless end of file is stuck.
+  enum class Pos { at_or_after, after, end_of_file };
+  Pos pos = Pos::at_or_after;
+  std::string pos_key;
+  // Where that record is in the index, while the index has not changed.
+  RecordIndex::Cursor cursor;
+  std::uint64_t cursor_version = ~std::uint64_t{0};
+};
+
+// Open errors to statuses.
+FileStatus status_for_open_error(int error);
+// A write that failed for want of room: "24" rather than "9x".
+bool is_no_room(int error);
+
+}  // namespace gm

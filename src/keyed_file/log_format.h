@@ -1,0 +1,68 @@
+#pragma once
+// The on-disk layout of a keyed file (described in docs/keyed_file_format.md):
+// a 16-byte file header, then log entries, then possibly zero bytes that were
+// written ahead to hold later entries.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "keyed_file/crc32c.h"
+
+namespace gm::log_format {
+
+// The first byte is not ASCII and the CR LF catches a text-mode copy.
+inline constexpr char kMagic[8] = {'\x8b', 'G', 'M', 'K', 'F', '\r', '\n', '\x1a'};
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::size_t kFileHeaderSize = 16;
+inline constexpr std::size_t kEntryHeaderSize = 8;
+inline constexpr std::size_t kMaxPayload = 429;
+inline constexpr std::size_t kMaxEntry = kEntryHeaderSize + kMaxPayload;
+
+enum EntryType : std::uint8_t {
+  kPut = 1,      // payload: a record whose key is not in the file
+  kDelete = 2,   // payload: the key of a record in the file
+  kReplace = 3,  // payload: a record whose key is in the file; the old one goes
+};
+
+inline void put16(char* p, std::uint16_t v) {
+  p[0] = static_cast<char>(v & 0xff);
+  p[1] = static_cast<char>(v >> 8);
+}
+inline void put32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+inline std::uint16_t get16(const char* p) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                    static_cast<unsigned char>(p[1]) << 8);
+}
+inline std::uint32_t get32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// File header: magic, version, key length, masked CRC of the first 12 bytes.
+inline void encode_file_header(char* out, std::size_t key_length) {
+  std::memcpy(out, kMagic, 8);
+  put16(out + 8, kVersion);
+  put16(out + 10, static_cast<std::uint16_t>(key_length));
+  put32(out + 12, crc32c_mask(crc32c(out, 12)));
+}
+
+inline bool has_magic(const char* p) { return std::memcmp(p, kMagic, 8) == 0; }
+
+// Entry header: masked CRC of bytes 4.. of the entry (length, type, zero,
+// payload), the payload length, the type and a zero byte.
+inline std::size_t encode_entry(char* out, EntryType type, const char* payload, std::size_t n) {
+  put16(out + 4, static_cast<std::uint16_t>(n));
+  out[6] = static_cast<char>(type);
+  out[7] = 0;
+  std::memcpy(out + kEntryHeaderSize, payload, n);
+  put32(out, crc32c_mask(crc32c(out + 4, 4 + n)));
+  return kEntryHeaderSize + n;
+}
+
+inline std::uint16_t entry_length(const char* entry) { return get16(entry + 4); }
+inline const char* entry_payload(const char* entry) { return entry + kEntryHeaderSize; }
+
+}  // namespace gm::log_format

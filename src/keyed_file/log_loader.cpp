@@ -1,0 +1,167 @@
+#include "keyed_file/log_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "keyed_file/log_format.h"
+
+namespace gm {
+namespace {
+
+using namespace log_format;
+
+constexpr std::size_t kReadBlock = 1 << 20;
+
+bool all_zero(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// Applies one checked entry; false when it contradicts the records so far.
+bool apply(const char* entry, std::size_t key_length, RecordIndex& index,
+           std::uint64_t& live_bytes) {
+  const std::uint16_t len = entry_length(entry);
+  const std::string_view key(entry_payload(entry), key_length);
+  const std::size_t size = kEntryHeaderSize + len;
+  switch (static_cast<unsigned char>(entry[6])) {
+    case kPut: {
+      if (index.after_last(entry)) {
+        index.append(entry);
+      } else {
+        RecordIndex::Cursor at = index.lower_bound(key);
+        if (!index.at_end(at) && std::string_view(entry_payload(index.entry(at)), key_length) == key)
+          return false;
+        index.insert(at, entry);
+      }
+      live_bytes += size;
+      return true;
+    }
+    case kReplace:
+    case kDelete: {
+      RecordIndex::Cursor at;
+      if (!index.find(key, at)) return false;
+      live_bytes -= kEntryHeaderSize + entry_length(index.entry(at));
+      if (entry[6] == kDelete) {
+        index.erase(at);
+      } else {
+        index.set(at, entry);
+        live_bytes += size;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+enum class Parse { whole, incomplete, bad };
+
+Parse check_entry(const char* p, std::size_t avail, std::size_t key_length) {
+  if (avail < kEntryHeaderSize) return Parse::incomplete;
+  const std::uint16_t len = entry_length(p);
+  const auto type = static_cast<unsigned char>(p[6]);
+  if (p[7] != 0 || len == 0 || len > kMaxPayload) return Parse::bad;
+  if (type == kDelete ? len != key_length : (type != kPut && type != kReplace) || len < key_length)
+    return Parse::bad;
+  if (avail < kEntryHeaderSize + len) return Parse::incomplete;
+  if (get32(p) != crc32c_mask(crc32c(p + 4, 4 + len))) return Parse::bad;
+  return Parse::whole;
+}
+
+}  // namespace
+
+LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
+                    std::size_t key_length, RecordArena& arena, RecordIndex& index) {
+  LoadResult r;
+  r.status = status::file_damaged;
+  char header[kFileHeaderSize];
+  std::size_t got = 0;
+  if (file_size < kFileHeaderSize) return r;
+  if (files.pread(handle, header, kFileHeaderSize, 0, got) != 0) {
+    r.status = status::io_error;
+    return r;
+  }
+  if (got != kFileHeaderSize || !has_magic(header) || get16(header + 8) != kVersion ||
+      get32(header + 12) != crc32c_mask(crc32c(header, 12)) ||
+      get16(header + 10) != key_length)
+    return r;
+
+  std::uint64_t read_off = kFileHeaderSize;  // next file byte not yet read
+  std::uint64_t tail = 0;                    // where the log ends, once known
+  bool tail_found = false;
+  std::vector<char> carry;
+  while (!tail_found) {
+    const std::uint64_t remaining = file_size - read_off;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining + carry.size(), kReadBlock));
+    if (want == 0) {
+      tail = read_off;
+      tail_found = true;
+      break;
+    }
+    char* block = arena.take_block(want);
+    std::memcpy(block, carry.data(), carry.size());
+    const std::uint64_t base = read_off - carry.size();  // file offset of block[0]
+    std::size_t filled = carry.size();
+    carry.clear();
+    if (files.pread(handle, block + filled, want - filled, read_off, got) != 0 ||
+        got != want - filled) {
+      r.status = status::io_error;
+      return r;
+    }
+    read_off += got;
+    filled += got;
+    const bool last = read_off == file_size;
+    std::size_t q = 0;
+    while (q < filled) {
+      Parse p = check_entry(block + q, filled - q, key_length);
+      if (p == Parse::whole) {
+        if (!apply(block + q, key_length, index, r.live_bytes)) return r;
+        q += kEntryHeaderSize + entry_length(block + q);
+        continue;
+      }
+      if (p == Parse::incomplete && !last) {
+        carry.assign(block + q, block + filled);
+        break;
+      }
+      tail = base + q;
+      tail_found = true;
+      break;
+    }
+    if (q == filled && last) {
+      tail = base + q;
+      tail_found = true;
+    }
+    if (tail_found) {
+      // What follows the log in this block: zeros, or a torn entry.
+      const char* rest = block + q;
+      const std::size_t n = filled - q;
+      r.torn_tail = !all_zero(rest, std::min(n, kMaxEntry));
+      if (n > kMaxEntry && !all_zero(rest + kMaxEntry, n - kMaxEntry)) return r;
+      arena.resume(block + q);
+    }
+  }
+  r.log_end = tail;
+  // The rest of the file must be zeros.
+  std::vector<char> scratch(64 * 1024);
+  while (read_off < file_size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file_size - read_off, scratch.size()));
+    if (files.pread(handle, scratch.data(), want, read_off, got) != 0 || got != want) {
+      r.status = status::io_error;
+      return r;
+    }
+    const std::uint64_t start = read_off;
+    read_off += want;
+    for (std::size_t i = 0; i < want; ++i) {
+      if (scratch[i] == 0) continue;
+      if (start + i >= tail + kMaxEntry) return r;
+      r.torn_tail = true;
+    }
+  }
+  r.status = status::success;
+  return r;
+}
+
+}  // namespace gm

@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "keyed_file/file_layer.h"
+
+namespace gm {
+
+int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
+  // O_NONBLOCK so that a FIFO under the file's name cannot hang the open;
+  // it has no effect on regular files.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case OpenMode::read_only: flags |= O_RDONLY; break;
+    case OpenMode::read_write: flags |= O_RDWR; break;
+    case OpenMode::create_write: flags |= O_RDWR | O_CREAT; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
+}
+
+int PosixFileLayer::close(int handle) { return ::close(handle) == 0 ? 0 : errno; }
+
+int PosixFileLayer::lock(int handle, LockKind kind) {
+  int op = (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int rc;
+  do {
+    rc = ::flock(handle, op);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::info(int handle, FileInfo& info) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return errno;
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.regular = S_ISREG(st.st_mode);
+  return 0;
+}
+
+int PosixFileLayer::pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
+                          std::size_t& got) {
+  got = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (got < n) {
+    ssize_t r = ::pread(handle, p + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int PosixFileLayer::pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) {
+  std::size_t done = 0;
+  auto* p = static_cast<const char*>(buffer);
+  while (done < n) {
+    ssize_t r = ::pwrite(handle, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) return ENOSPC;
+    done += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int PosixFileLayer::sync(int handle) {
+  int rc;
+  do {
+    rc = ::fdatasync(handle);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::truncate(int handle, std::uint64_t size) {
+  int rc;
+  do {
+    rc = ::ftruncate(handle, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::rename_new(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without RENAME_NOREPLACE: link() refuses an existing name too.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+int PosixFileLayer::unlink(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::sync_dir(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int rc = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return rc;
+}
+
+}  // namespace gm

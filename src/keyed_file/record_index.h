@@ -1,0 +1,95 @@
+#pragma once
+// The in-memory ordered index of a keyed file: every live record's log entry
+// (held in the arena) in key order. A sorted sequence of fixed-size chunks,
+// so an insert moves at most one chunk's slots and a lookup touches two short
+// arrays. Each slot carries the key's first eight bytes as a number, so most
+// comparisons never touch the record.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace gm {
+
+class RecordIndex {
+ public:
+  struct Cursor {
+    std::size_t chunk = 0;
+    std::size_t slot = 0;
+  };
+
+  explicit RecordIndex(std::size_t key_length = 0);
+  ~RecordIndex();
+  RecordIndex(const RecordIndex&) = delete;
+  RecordIndex& operator=(const RecordIndex&) = delete;
+  RecordIndex(RecordIndex&& other) noexcept;
+  RecordIndex& operator=(RecordIndex&& other) noexcept;
+
+  std::size_t size() const { return size_; }
+  // Changes whenever a record comes or goes, so a saved cursor can be checked.
+  std::uint64_t version() const { return version_; }
+
+  Cursor begin() const { return {}; }
+  Cursor lower_bound(std::string_view key) const;  // first key >= key
+  Cursor upper_bound(std::string_view key) const;  // first key > key
+  // The cursor of the record with exactly this key, or false.
+  bool find(std::string_view key, Cursor& at) const;
+  bool at_end(Cursor at) const { return at.chunk >= chunks_.size(); }
+  // The log entry at the cursor (not at the end).
+  const char* entry(Cursor at) const { return chunks_[at.chunk]->slots[at.slot].entry; }
+  void advance(Cursor& at) const;
+
+  // Inserts an entry whose key is not in the index; `at` is its lower_bound.
+  void insert(Cursor at, const char* entry);
+  // Puts a new entry for the same key in place; cursors stay valid.
+  void set(Cursor at, const char* entry) { chunks_[at.chunk]->slots[at.slot].entry = entry; }
+  void erase(Cursor at);
+  // Adds an entry whose key is greater than every key in the index.
+  void append(const char* entry);
+  // Whether `entry`'s key is greater than every key in the index.
+  bool after_last(const char* entry) const;
+  void clear();
+
+  // Bytes held by the index itself.
+  std::size_t memory_bytes() const;
+
+  template <typename F>
+  void for_each(F&& f) {
+    for (Chunk* c : chunks_)
+      for (std::uint32_t i = 0; i < c->count; ++i) f(c->slots[i].entry);
+  }
+  // Points slot i (in key order) at new_entries[i]: used after compaction.
+  template <typename F>
+  void repoint(F&& next_entry) {
+    for (Chunk* c : chunks_)
+      for (std::uint32_t i = 0; i < c->count; ++i) c->slots[i].entry = next_entry();
+  }
+
+ private:
+  static constexpr std::uint32_t kCapacity = 128;
+  struct Slot {
+    std::uint64_t prefix;
+    const char* entry;
+  };
+  struct Chunk {
+    std::uint32_t count = 0;
+    Slot slots[kCapacity];
+  };
+
+  std::uint64_t prefix_of(std::string_view key) const;
+  std::string_view key_of(const char* entry) const;
+  // <0, 0, >0 as the slot's key compares with key.
+  int compare(const Slot& s, std::uint64_t prefix, std::string_view key) const;
+  Cursor search(std::string_view key, bool strictly_greater) const;
+  Slot make_slot(const char* entry) const;
+  void insert_chunk(std::size_t at, Chunk* c);
+  void erase_chunk(std::size_t at);
+
+  std::size_t key_length_;
+  std::vector<Chunk*> chunks_;
+  std::vector<std::uint64_t> firsts_;  // prefix of each chunk's first slot
+  std::size_t size_ = 0;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace gm
