@@ -8,6 +8,7 @@
 
 #include "listing/calendar.h"
 #include "listing/listing_days.h"
+#include "chrono_reckoning.h"
 #include "support/test_run.h"
 
 namespace gm::test {
@@ -19,16 +20,6 @@ MemletRecord memlet(const std::string& day_field, const std::string& date) {
   MemletRecord m;
   m.load(memlet_bytes({"000001", "", day_field, date, "X"}));
   return m;
-}
-
-std::string two(int v) {
-  return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-}
-
-// MMDDYY of a day, with the year as given.
-std::string mmdd(chr::sys_days d, int year) {
-  const chr::year_month_day ymd{d};
-  return two(static_cast<int>(unsigned(ymd.month()))) + two(static_cast<int>(unsigned(ymd.day()))) + two(year);
 }
 
 // A day of the range as the listing builds it, from the calendar.
@@ -49,31 +40,12 @@ class FallsOnTest : public ::testing::Test {
   }
 
   static Field<6> mmdd_offset(chr::sys_days d) {
-    return Field<6>(mmdd(d, static_cast<int>(chr::year_month_day{d}.year()) - 1985));
+    return Field<6>(mmddyy(d, static_cast<int>(chr::year_month_day{d}.year()) - 1985));
   }
 
   TestRun run;
   RunState& s;
 };
-
-const char* const weekday_names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-
-// The meaning of a memlet, reckoned on the real calendar: the weekday, its
-// occurrence in the month (1st to 5th), and each date part given or free.
-bool expected_falls_on(const std::string& day_field, const std::string& date, chr::sys_days d) {
-  const chr::year_month_day ymd{d};
-  const chr::year_month_weekday ymw{d};
-  const std::string weekday = day_field.substr(0, 3);
-  const char week = day_field[3];
-  if (weekday != "   " && weekday != weekday_names[ymw.weekday().iso_encoding() - 1]) return false;
-  if (week != ' ' && week != '^' && static_cast<unsigned>(week - '0') != ymw.index()) return false;
-  auto part = [&](std::size_t at, int value) {
-    const std::string p = date.substr(at, 2);
-    return p == "^^" || std::stoi(p) == value;
-  };
-  return part(0, static_cast<int>(unsigned(ymd.month()))) && part(2, static_cast<int>(unsigned(ymd.day()))) &&
-         part(4, static_cast<int>(ymd.year()) % 100);
-}
 
 TEST_F(FallsOnTest, ListingDaysAreTheRealDates) {
   const chr::sys_days start = chr::year{1987} / 12 / 20;
@@ -83,7 +55,7 @@ TEST_F(FallsOnTest, ListingDaysAreTheRealDates) {
     const chr::sys_days d = start + chr::days{i};
     const ListingDay& got = built[static_cast<std::size_t>(i)];
     EXPECT_EQ(got.date_month.str() + got.date_day.str() + got.date_year.str(),
-              mmdd(d, static_cast<int>(chr::year_month_day{d}.year()) % 100));
+              mmddyy(d, static_cast<int>(chr::year_month_day{d}.year()) % 100));
   }
 }
 
@@ -150,7 +122,7 @@ TEST_F(FallsOnTest, RandomMemletsAgreeWithTheRealCalendar) {
         int v = value + pick(2 * spread + 1) - spread;
         if (v < low) v = low;
         if (v > high) v = high;
-        return two(v % 100);
+        return two_digits(v % 100);
       };
       const std::string date = part(static_cast<int>(unsigned(first.month())), 1, 1, 12) +
                                part(static_cast<int>(unsigned(first.day())), 10, 1, 31) +
