@@ -16,6 +16,7 @@
 #include "keyed_file/keyed_file.h"
 #include "memlets/inquiry.h"
 #include "memlets/memlet_file.h"
+#include "memlets/record_display.h"
 #include "screens/run_state.h"
 
 namespace {
@@ -152,6 +153,18 @@ void BM_BareReadNext(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations());
 }
 
+// The screen work of one page: the number and the memlet written out.
+void BM_ShowMemletAlone(benchmark::State& bench) {
+  Run run(Files::get().dense(1000));
+  RunState& s = run.state;
+  s.current_memlet.load(memlet(7));
+  for (auto _ : bench) {
+    show_memlet_number(s, s.current_memlet.memlet_number.view());
+    show_memlet(s);
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+
 // One B from memlet gap + 2: a read by number for every unused number below
 // it, then memlet 1 is found and shown.
 void BM_PageBackAcrossGap(benchmark::State& bench) {
@@ -186,6 +199,7 @@ void BM_BareReadByKeyAcrossGap(benchmark::State& bench) {
 
 BENCHMARK(BM_PageForward)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_BareReadNext)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_ShowMemletAlone);
 BENCHMARK(BM_PageBackAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadByKeyAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
