@@ -18,7 +18,8 @@ work=${GOMEMLET_HOME:-"$HOME/gomemlet"}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+echo "Building GO-MEMLET in $build ..." >&2
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 cmake --build "$build" -j "$jobs" --target gomemlet >/dev/null
 
 mkdir -p "$work"
