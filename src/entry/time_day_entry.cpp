@@ -19,12 +19,10 @@ constexpr std::string_view invalid_time = "INVALID TIME - HIT ENTER TO CONTINUE"
 constexpr std::string_view invalid_weekday = "MUST BE MON TUE WED THU FRI SAT OR SUN - HIT ENTER";
 constexpr std::string_view invalid_week = "MUST BE DAY1, 2, 3, 4, 5 OR ^-HIT ENTER TO CONTINUE";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Text comparison in character-code order, first character first; the digit
-// test keeps the stored time to two digits each side, as the record holds it.
+// Text comparison in character-code order, first character first. For digits
+// that is numeric order; there is no separate digit test.
 bool in_range(const Field<2>& part, std::string_view below) {
-  return is_digit(part[0]) && is_digit(part[1]) && part.view() >= "00" && part.view() < below;
+  return part.view() >= "00" && part.view() < below;
 }
 
 bool time_accepted(const MemletRecord& m) {

@@ -65,9 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(kInvalidTime)}},
         TimeCase{"MinuteSixtyRefused", "     ", script({"1260", "\r", "\r3\r"}), "12:30", 13,
                  {std::string(kInvalidTime)}},
-        TimeCase{"NonDigitHourRefused", "     ", script({"1A00", "\r", "10\r"}), "10:00", 13,
-                 {std::string(kInvalidTime)}},
-        TimeCase{"NonDigitMinuteRefused", "     ", script({"10", "3x", "\r", "\r30"}), "10:30", 0,
+        // The checks compare text only: "1A" lies between "00" and "25".
+        TimeCase{"HourComparedAsTextOnly", "     ", script({"1A00"}), "1A:00", 0, {}},
+        TimeCase{"MinuteComparedAsTextOnly", "     ", script({"10", "3x"}), "10:3x", 0, {}},
+        TimeCase{"ColonAboveDigitsRefused", "     ", script({"2:00", "\r", "10\r"}), "10:00", 13,
                  {std::string(kInvalidTime)}},
         // F1 and keys without a meaning start again at the hour, also from the minute.
         TimeCase{"F1InMinuteRestartsAtHour", "     ", script({"12", "3", keys::f1, help_key, "08", "\r"}), "08:03",
