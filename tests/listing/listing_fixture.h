@@ -60,6 +60,7 @@ struct ListingRun : TestRun {
   struct Snapshot {
     std::vector<std::string> rows;  // rows[0] is row 1
     int cursor_row, cursor_column;
+    bool prompt_blinking;  // the continue prompt's place in blinking reverse
     std::string row(int r) const { return rows[static_cast<std::size_t>(r - 1)]; }
     std::string text(int r, int column, int length) const {
       return row(r).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
@@ -69,7 +70,8 @@ struct ListingRun : TestRun {
   std::vector<Snapshot> reads;
   void record_reads() {
     console.before_read = [this](ScriptedConsole& c) {
-      Snapshot shot{{}, c.screen().cursor_row(), c.screen().cursor_column()};
+      Snapshot shot{{}, c.screen().cursor_row(), c.screen().cursor_column(),
+                    c.screen().all_attr(25, 10, 31, Attribute::blinking_reverse)};
       for (int r = 1; r <= 25; ++r) shot.rows.push_back(c.screen().row_text(r));
       reads.push_back(std::move(shot));
     };
