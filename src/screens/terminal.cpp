@@ -108,6 +108,7 @@ void draw_box_bottom(RunState& s, int row) {
 
 int accept_field(RunState& s, std::span<char> field, FieldKind kind) {
   const std::size_t length = field.size();
+  if (length == 0) return key_code::filled;  // nothing to enter: full at once
   std::string buffer(length, ' ');
   std::size_t p = 0;
   int result = 0;

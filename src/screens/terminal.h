@@ -50,8 +50,9 @@ void write_at(RunState& s, int row, int column, std::string_view text);
 void set_message(RunState& s, std::string_view text);
 void show_message(RunState& s);
 void wait_for_enter(RunState& s);
-// set_message, show_message and, for texts that ask for it, wait_for_enter.
+// set_message and show_message; the message stays until another replaces it.
 void show_message(RunState& s, std::string_view text);
+// The same followed by wait_for_enter, for the texts that end in "HIT ENTER".
 void show_message_and_wait(RunState& s, std::string_view text);
 
 void highlight_field(RunState& s, int row, int column, std::string_view value);
