@@ -84,6 +84,18 @@ TEST_F(AddMemletTest, ForwardPageAfterAnAddShowsTheNextHigherMemlet) {
   EXPECT_EQ(description_line(1), padded("Eight", 50));
 }
 
+TEST_F(AddMemletTest, HelpDuringTheAddKeepsTheNewNumber) {
+  run.open_memlets(three_memlets());
+  // F1 in the minute (no help file here: one key), then the time again.
+  console().type("09").press(keys::f1).press(keys::esc).type(typed_fields).type("Helped").press(keys::f3);
+  add_memlet(s());
+  expect_all_keys_used();
+  const auto recs = run.records();
+  ASSERT_EQ(recs.size(), 5u);
+  EXPECT_EQ(recs[4], memlet_bytes({"000013", "09:05", "MON2", "^^15^^", "Helped"}));
+  EXPECT_EQ(recs[0], control_record_bytes("000013"));
+}
+
 struct GiveUpCase {
   const char* name;
   std::string typed;  // before the Esc

@@ -21,7 +21,7 @@ TEST_F(RecordDisplayTest, FieldsGoToTheirPlacesWithTheHourZeroSuppressed) {
   EXPECT_EQ(description_line(1), padded("Call the bank", 50));
   for (int k = 2; k <= 8; ++k) EXPECT_EQ(description_line(k), std::string(50, ' ')) << k;
   EXPECT_TRUE(screen().all_attr(8, 21, 45, Attribute::normal));
-  EXPECT_TRUE(screen().all_attr(13, 15, 50 * 8, Attribute::normal));
+  for (int row = 13; row <= 20; ++row) EXPECT_TRUE(screen().all_attr(row, 15, 50, Attribute::normal));
   EXPECT_TRUE(s().memlet_shown);
   EXPECT_EQ(s().description_buffer.str(), padded("Call the bank", 400));
   // Behind the eighth description line.
