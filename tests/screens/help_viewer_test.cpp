@@ -188,16 +188,18 @@ TEST_F(HelpViewerTest, F1AgainStartsFromTheFirstLine) {
 TEST_F(HelpViewerTest, LinesAreReadAsEightyCharactersAndShownAsSeventyEight) {
   std::string content = std::string(100000, 'w') + "\r\n";  // one very long line
   content += "A\tB\x07" "C\x1b[2J\r\n";                     // a tab and control bytes
+  content += std::string("ZERO\0BYTE\r\n", 11);
   content += "LF ONLY\nCR ONLY\rLAST" "\x1a" "NEVER SHOWN\r\n";
   TempDir::write_file("GOMEMLET.HLP", content);
   show({keys::enter});
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_EQ(waits[0].rows[1], cp437("║") + std::string(78, 'w') + cp437("║"));
   EXPECT_EQ(text_row(0, 3), help_line("A       B C [2J"));
-  EXPECT_EQ(text_row(0, 4), help_line("LF ONLY"));
-  EXPECT_EQ(text_row(0, 5), help_line("CR ONLY"));
-  EXPECT_EQ(text_row(0, 6), help_line("LAST"));
-  EXPECT_EQ(text_row(0, 7), std::string(78, ' '));
+  EXPECT_EQ(text_row(0, 4), help_line("ZERO BYTE"));
+  EXPECT_EQ(text_row(0, 5), help_line("LF ONLY"));
+  EXPECT_EQ(text_row(0, 6), help_line("CR ONLY"));
+  EXPECT_EQ(text_row(0, 7), help_line("LAST"));
+  EXPECT_EQ(text_row(0, 8), std::string(78, ' '));
   EXPECT_TRUE(run.screen().unexpected().empty());
 }
 
