@@ -16,8 +16,9 @@ struct ListingRun : TestRun {
 
   // Types a whole request: the start date (six characters, "" for Enter),
   // the end date likewise and the output choice (0 for Enter), then enough
-  // keys for the pauses of a screen report.
-  void request(const std::string& start, const std::string& end, char choice, int pauses = 40) {
+  // keys for the pauses of a screen report (none for the printer).
+  void request(const std::string& start, const std::string& end, char choice, int pauses = -1) {
+    if (pauses < 0) pauses = (choice == 'P' || choice == 'p') ? 0 : 40;
     enter_or_type(start);
     enter_or_type(end);
     if (choice == 0) {
