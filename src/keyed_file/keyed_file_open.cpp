@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,12 +87,13 @@ void KeyedFile::Impl::remove_stale_temporary() {
   int h;
   if (files.open(temp_path, OpenMode::read_write, h) != 0) return;
   // A temporary that someone holds is in use; one that is not ours stays.
+  // Ours: empty, or starting with our magic (or as much of it as it holds).
   FileInfo info;
   char head[8];
   std::size_t got = 0;
   if (files.lock(h, LockKind::exclusive) == 0 && files.info(h, info) == 0 && info.regular &&
-      (info.size < log_format::kFileHeaderSize ||
-       (files.pread(h, head, 8, 0, got) == 0 && got == 8 && log_format::has_magic(head))))
+      files.pread(h, head, 8, 0, got) == 0 && got == std::min<std::uint64_t>(info.size, 8) &&
+      std::memcmp(head, log_format::kMagic, got) == 0)
     files.unlink(temp_path);
   files.close(h);
 }

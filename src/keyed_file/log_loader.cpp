@@ -13,12 +13,6 @@ using namespace log_format;
 
 constexpr std::size_t kReadBlock = 1 << 20;
 
-bool all_zero(const char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (p[i] != 0) return false;
-  return true;
-}
-
 // Applies one checked entry; false when it contradicts the records so far.
 bool apply(const char* entry, std::size_t key_length, RecordIndex& index,
            std::uint64_t& live_bytes) {
@@ -57,16 +51,34 @@ bool apply(const char* entry, std::size_t key_length, RecordIndex& index,
 
 enum class Parse { whole, incomplete, bad };
 
+// Whether the header could be that of an entry, and then its payload length.
+bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
+  len = entry_length(p);
+  const auto type = static_cast<unsigned char>(p[6]);
+  if (p[7] != 0 || len == 0 || len > kMaxPayload) return false;
+  if (type == kDelete) return len == key_length;
+  return (type == kPut || type == kReplace) && len >= key_length;
+}
+
 Parse check_entry(const char* p, std::size_t avail, std::size_t key_length) {
   if (avail < kEntryHeaderSize) return Parse::incomplete;
-  const std::uint16_t len = entry_length(p);
-  const auto type = static_cast<unsigned char>(p[6]);
-  if (p[7] != 0 || len == 0 || len > kMaxPayload) return Parse::bad;
-  if (type == kDelete ? len != key_length : (type != kPut && type != kReplace) || len < key_length)
-    return Parse::bad;
+  std::uint16_t len;
+  if (!plausible_header(p, key_length, len)) return Parse::bad;
   if (avail < kEntryHeaderSize + len) return Parse::incomplete;
   if (get32(p) != crc32c_mask(crc32c(p + 4, 4 + len))) return Parse::bad;
   return Parse::whole;
+}
+
+// The log ends at an entry that does not check out. A write that died can
+// have left bytes only within that entry's own extent (as far as the header
+// tells it, or the header alone when that is garbled); from there on the file
+// must hold nothing but zeros, or the entry was damaged in place.
+std::uint64_t torn_extent_end(const char* p, std::size_t avail, std::uint64_t at,
+                              std::size_t key_length) {
+  if (avail < kEntryHeaderSize) return at + kEntryHeaderSize;
+  std::uint16_t len;
+  if (plausible_header(p, key_length, len)) return at + kEntryHeaderSize + len;
+  return at + kEntryHeaderSize;
 }
 
 }  // namespace
@@ -90,13 +102,14 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
   std::uint64_t read_off = kFileHeaderSize;  // next file byte not yet read
   std::uint64_t tail = 0;                    // where the log ends, once known
   bool tail_found = false;
+  std::uint64_t extent_end = 0;  // nothing but zeros from here on
   std::vector<char> carry;
   while (!tail_found) {
     const std::uint64_t remaining = file_size - read_off;
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(remaining + carry.size(), kReadBlock));
     if (want == 0) {
-      tail = read_off;
+      tail = extent_end = read_off;
       tail_found = true;
       break;
     }
@@ -135,10 +148,12 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     }
     if (tail_found) {
       // What follows the log in this block: zeros, or a torn entry.
-      const char* rest = block + q;
-      const std::size_t n = filled - q;
-      r.torn_tail = !all_zero(rest, std::min(n, kMaxEntry));
-      if (n > kMaxEntry && !all_zero(rest + kMaxEntry, n - kMaxEntry)) return r;
+      extent_end = torn_extent_end(block + q, filled - q, tail, key_length);
+      for (std::size_t i = q; i < filled; ++i) {
+        if (block[i] == 0) continue;
+        if (base + i >= extent_end) return r;
+        r.torn_tail = true;
+      }
       arena.resume(block + q);
     }
   }
@@ -156,7 +171,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     read_off += want;
     for (std::size_t i = 0; i < want; ++i) {
       if (scratch[i] == 0) continue;
-      if (start + i >= tail + kMaxEntry) return r;
+      if (start + i >= extent_end) return r;
       r.torn_tail = true;
     }
   }

@@ -19,9 +19,9 @@ struct LoadResult {
 };
 
 // An entry that is cut short or fails its check, followed by nothing but
-// zeros from one longest entry behind its start on, is the last write dying
-// (or preallocated space): the log ends there. Anything else that does not
-// check out is damage, "93".
+// zeros behind its own extent, is the last write dying (or the zeros of
+// preallocated space): the log ends there. Anything else that does not check
+// out is damage, "93".
 LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
                     std::size_t key_length, RecordArena& arena, RecordIndex& index);
 

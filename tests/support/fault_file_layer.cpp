@@ -1,0 +1,198 @@
+#include "support/fault_file_layer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+namespace gm::test {
+
+void FaultFileLayer::fail(FileCall call, int n, int error, bool forever, std::size_t partial) {
+  rules_.push_back({call, n, error, forever, partial});
+}
+
+void FaultFileLayer::crash_at(int n, std::size_t partial_bytes) {
+  crash_countdown_ = n;
+  crash_partial_ = partial_bytes;
+}
+
+int FaultFileLayer::injected(FileCall call, std::size_t* partial) {
+  for (Rule& r : rules_) {
+    if (r.call != call) continue;
+    if (r.fired && r.forever) return r.error;
+    if (r.fired) continue;
+    if (--r.countdown == 0) {
+      r.fired = true;
+      if (partial) *partial = r.partial_bytes;
+      return r.error;
+    }
+  }
+  return 0;
+}
+
+bool FaultFileLayer::dies(std::size_t* partial) {
+  if (crashed_) return true;
+  ++changing_calls_;
+  if (crash_countdown_ > 0 && --crash_countdown_ == 0) {
+    crashed_ = true;
+    if (partial) *partial = crash_partial_;
+    return true;
+  }
+  return false;
+}
+
+unsigned long FaultFileLayer::inode_of(int handle) const {
+  struct stat st {};
+  ::fstat(handle, &st);
+  return static_cast<unsigned long>(st.st_ino);
+}
+
+std::string FaultFileLayer::contents(int fd) const {
+  std::string out;
+  char buf[65536];
+  for (off_t off = 0;;) {
+    ssize_t r = ::pread(fd, buf, sizeof buf, off);
+    if (r <= 0) break;
+    out.append(buf, static_cast<std::size_t>(r));
+    off += r;
+  }
+  return out;
+}
+
+void FaultFileLayer::note_path(const std::string& path) { paths_.insert(path); }
+
+int FaultFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::open)) return e;
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  if (int e = real_.open(path, mode, handle)) return e;
+  open_handles_.insert(handle);
+  note_path(path);
+  unsigned long ino = inode_of(handle);
+  // A file first seen here counts as durable as it is; a new one as empty
+  // (its inode number may be that of a file removed before).
+  if (!existed) {
+    durable_content_[ino].clear();
+  } else if (!durable_content_.count(ino)) {
+    durable_content_[ino] = contents(handle);
+    if (!durable_names_.count(path)) durable_names_[path] = ino;
+  }
+  return 0;
+}
+
+int FaultFileLayer::close(int handle) {
+  open_handles_.erase(handle);
+  if (crashed_) {
+    ::close(handle);
+    return EIO;
+  }
+  if (int e = injected(FileCall::close)) {
+    real_.close(handle);
+    return e;
+  }
+  return real_.close(handle);
+}
+
+int FaultFileLayer::lock(int handle, LockKind kind) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::lock)) return e;
+  return real_.lock(handle, kind);
+}
+
+int FaultFileLayer::info(int handle, FileInfo& info) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::info)) return e;
+  return real_.info(handle, info);
+}
+
+int FaultFileLayer::pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
+                          std::size_t& got) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::pread)) return e;
+  return real_.pread(handle, buffer, n, offset, got);
+}
+
+int FaultFileLayer::pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) {
+  std::size_t partial = 0;
+  if (dies(&partial)) {
+    if (partial > 0) real_.pwrite(handle, buffer, std::min(partial, n), offset);
+    return EIO;
+  }
+  if (int e = injected(FileCall::pwrite, &partial)) {
+    if (partial > 0) real_.pwrite(handle, buffer, std::min(partial, n), offset);
+    return e;
+  }
+  return real_.pwrite(handle, buffer, n, offset);
+}
+
+int FaultFileLayer::sync(int handle) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::sync)) return e;
+  if (int e = real_.sync(handle)) return e;
+  durable_content_[inode_of(handle)] = contents(handle);
+  return 0;
+}
+
+int FaultFileLayer::truncate(int handle, std::uint64_t size) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::truncate)) return e;
+  return real_.truncate(handle, size);
+}
+
+int FaultFileLayer::rename(const std::string& from, const std::string& to) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::rename)) return e;
+  note_path(from);
+  note_path(to);
+  return real_.rename(from, to);
+}
+
+int FaultFileLayer::rename_new(const std::string& from, const std::string& to) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::rename)) return e;
+  note_path(from);
+  note_path(to);
+  return real_.rename_new(from, to);
+}
+
+int FaultFileLayer::unlink(const std::string& path) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::unlink)) return e;
+  note_path(path);
+  return real_.unlink(path);
+}
+
+int FaultFileLayer::sync_dir(const std::string& dir) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::sync_dir)) return e;
+  if (int e = real_.sync_dir(dir)) return e;
+  // Tests keep their files in one directory: every name seen is now durable.
+  for (const std::string& p : paths_) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && durable_content_.count(st.st_ino))
+      durable_names_[p] = static_cast<unsigned long>(st.st_ino);
+    else
+      durable_names_.erase(p);
+  }
+  return 0;
+}
+
+void FaultFileLayer::power_loss() {
+  for (int h : open_handles_) ::close(h);
+  open_handles_.clear();
+  for (const std::string& p : paths_) {
+    auto it = durable_names_.find(p);
+    ::unlink(p.c_str());
+    if (it == durable_names_.end()) continue;
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    const std::string& bytes = durable_content_[it->second];
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  crashed_ = false;
+  crash_countdown_ = 0;
+}
+
+}  // namespace gm::test

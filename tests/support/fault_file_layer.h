@@ -1,0 +1,84 @@
+#pragma once
+// A file layer for tests that forwards to the real file system and can
+// - fail the n-th call of one kind with an errno, once or for good, and make
+//   a failing write leave part of its bytes behind (a short write);
+// - "crash" at the n-th changing call: from then on nothing reaches the disk
+//   and every call fails;
+// - simulate a power loss: every file goes back to what its last sync made
+//   durable, and names go back to what the last directory sync made durable.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "keyed_file/file_layer.h"
+
+namespace gm::test {
+
+enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir };
+
+class FaultFileLayer : public FileLayer {
+ public:
+  FaultFileLayer() = default;
+
+  // The n-th (from 1) later call of this kind fails with `error`; with
+  // `forever`, every call after it too. A failing pwrite first writes
+  // `partial_bytes` of its bytes, if that many.
+  void fail(FileCall call, int n, int error, bool forever = false, std::size_t partial_bytes = 0);
+  // The n-th (from 1) later changing call (pwrite, sync, truncate, rename,
+  // unlink, sync_dir) is where the process dies; a pwrite there writes
+  // `partial_bytes` of its bytes first.
+  void crash_at(int n, std::size_t partial_bytes = 0);
+  bool crashed() const { return crashed_; }
+  // Changing calls made so far.
+  int changing_calls() const { return changing_calls_; }
+  // Puts every file this layer has seen back to its durable state and closes
+  // every handle still open. Call after a crash, before reopening with
+  // another layer.
+  void power_loss();
+
+  int open(const std::string& path, OpenMode mode, int& handle) override;
+  int close(int handle) override;
+  int lock(int handle, LockKind kind) override;
+  int info(int handle, FileInfo& info) override;
+  int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
+            std::size_t& got) override;
+  int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
+  int sync(int handle) override;
+  int truncate(int handle, std::uint64_t size) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int rename_new(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int sync_dir(const std::string& dir) override;
+
+ private:
+  struct Rule {
+    FileCall call;
+    int countdown;
+    int error;
+    bool forever;
+    std::size_t partial_bytes;
+    bool fired = false;
+  };
+  // 0, or the errno this call is to fail with.
+  int injected(FileCall call, std::size_t* partial = nullptr);
+  // True when the process has died at (or before) this changing call.
+  bool dies(std::size_t* partial = nullptr);
+  unsigned long inode_of(int handle) const;
+  std::string contents(int fd) const;
+  void note_path(const std::string& path);
+
+  PosixFileLayer real_;
+  std::vector<Rule> rules_;
+  int crash_countdown_ = 0;
+  std::size_t crash_partial_ = 0;
+  bool crashed_ = false;
+  int changing_calls_ = 0;
+
+  std::map<unsigned long, std::string> durable_content_;  // by inode
+  std::map<std::string, unsigned long> durable_names_;    // name -> inode
+  std::set<std::string> paths_;                           // every name seen
+  std::set<int> open_handles_;
+};
+
+}  // namespace gm::test
