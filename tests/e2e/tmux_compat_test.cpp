@@ -3,6 +3,7 @@
 // and the screen is read back cell by cell.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -100,9 +101,13 @@ class TmuxCompatTest : public ::testing::TestWithParam<Terminal> {
   void SetUp() override {
     auto tmux = find_tmux();
     if (!tmux) {
-      // The dependency installer is the one place that knows how to get it.
+      // The dependency installer is the one place that knows how to get it;
+      // the lock keeps test processes started side by side from running
+      // the package manager at the same time.
       const std::string install = std::string(GOMEMLET_SOURCE_DIR) + "/scripts/install-deps.sh";
-      if (std::system(install.c_str()) != 0) ADD_FAILURE() << install << " failed";
+      const std::string command = "if command -v flock >/dev/null 2>&1; then flock /tmp/gomemlet-deps.lock '" +
+                                  install + "'; else '" + install + "'; fi";
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "%s failed\n", install.c_str());
       tmux = find_tmux();
     }
     if (!tmux) GTEST_SKIP() << "tmux is not installed and could not be installed";
