@@ -1,0 +1,205 @@
+// Every exported DTSTART and RRULE, expanded by python3-dateutil, gives
+// exactly the days on which the listing puts the memlet.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "listing/memlet_falls_on.h"
+#include "support/fakes.h"
+#include "tool_lib/calendar_days.h"
+#include "tool_lib/ics_export.h"
+
+namespace gm::tool {
+namespace {
+
+MemletRecord make_memlet(int n, const std::string& time, const std::string& day_field, const std::string& mmddyy) {
+  MemletRecord m;
+  m.fill(' ');
+  char number[16];
+  std::snprintf(number, sizeof number, "%06d", n);
+  m.memlet_number.assign(number);
+  if (!time.empty()) {
+    m.time_hour.assign(time.substr(0, 2));
+    m.time_separator.assign(":");
+    m.time_minute.assign(time.substr(3, 2));
+  }
+  m.weekday.assign(day_field.substr(0, 3));
+  m.week_of_month[0] = day_field.size() > 3 ? day_field[3] : ' ';
+  m.date_month.assign(mmddyy.substr(0, 2));
+  m.date_day.assign(mmddyy.substr(2, 2));
+  m.date_year.assign(mmddyy.substr(4, 2));
+  m.description_length.assign("004");
+  m.description.assign("test");
+  return m;
+}
+
+std::vector<MemletRecord> memlet_table() {
+  std::vector<MemletRecord> out;
+  int n = 0;
+  const std::vector<std::string> day_fields = {"    ", "MON^", "MON1", "MON5", "TUE2", "WED3", "THU4",
+                                               "FRI^", "FRI5", "SAT1", "SUN^", "SUN5"};
+  const std::vector<std::string> months = {"^^", "01", "02", "09", "12"};
+  const std::vector<std::string> days = {"^^", "01", "08", "13", "29", "31"};
+  const std::vector<std::string> years = {"^^", "86", "88", "99"};
+  for (const auto& f : day_fields)
+    for (const auto& m : months)
+      for (const auto& d : days)
+        for (const auto& y : years) {
+          ++n;
+          const std::string time = n % 3 == 0 ? "09:30" : n % 3 == 1 ? "" : "24:15";
+          out.push_back(make_memlet(n, time, f, m + d + y));
+        }
+  // Random ones over every form the entry screens accept.
+  std::mt19937 rng(1987);
+  const char* weekdays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+  auto two = [](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return std::string(b);
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string f = "    ";
+    if (rng() % 3 != 0) f = std::string(weekdays[rng() % 7]) + "12345^"[rng() % 6];
+    const std::string m = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 12));
+    const std::string d = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 31));
+    const std::string y = rng() % 2 == 0 ? "^^" : two(86 + static_cast<int>(rng() % 14));
+    const std::string time = rng() % 2 == 0 ? "" : two(static_cast<int>(rng() % 25)) + ":" + two(static_cast<int>(rng() % 60));
+    out.push_back(make_memlet(++n, time, f, m + d + y));
+  }
+  return out;
+}
+
+std::string listing_days_of(const MemletRecord& m, const CalendarDays& calendar) {
+  std::string out;
+  for (const ListingDay& d : calendar.days) {
+    if (!memlet_falls_on(m, d)) continue;
+    if (!out.empty()) out += ',';
+    out += "19" + d.date_year.str() + d.date_month.str() + d.date_day.str();
+  }
+  return out;
+}
+
+TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
+  const CalendarDays calendar;
+  const std::vector<MemletRecord> memlets = memlet_table();
+  test::TempDir dir;
+  std::ofstream in("rules.txt");
+  std::map<std::string, std::string> expected;
+  std::map<std::string, std::string> exported;
+  int none = 0;
+  for (const MemletRecord& m : memlets) {
+    const std::string id = m.memlet_number.str();
+    const IcsRecurrence r = ics_recurrence(m, calendar);
+    const std::string days = listing_days_of(m, calendar);
+    if (!r.first) {
+      EXPECT_EQ(days, "") << id << " is left out but falls on days";
+      ++none;
+      continue;
+    }
+    const std::string rrule = r.single ? "" : "RRULE:" + r.rrule;
+    exported[id] = ics_dtstart(m, *r.first) + " " + rrule;
+    in << id << '\t' << ics_dtstart(m, *r.first) << '\t' << rrule << '\n';
+    expected[id] = days;
+  }
+  in.close();
+  ASSERT_GT(none, 0) << "the table holds memlets that fall on no day";
+  const std::string command = std::string("/usr/bin/python3 ") + GOMEMLET_SOURCE_DIR +
+                              "/tests/tool/expand_rrule.py < rules.txt > days.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "python3 with dateutil is needed (scripts/install-deps.sh)";
+  std::ifstream out("days.txt");
+  std::string line;
+  std::size_t compared = 0;
+  while (std::getline(out, line)) {
+    const auto tab = line.find('\t');
+    const std::string id = line.substr(0, tab);
+    EXPECT_EQ(line.substr(tab + 1), expected[id]) << "memlet " << id << ": " << exported[id];
+    ++compared;
+  }
+  EXPECT_EQ(compared, expected.size());
+}
+
+TEST(IcsRecurrence, KnownMemletsGetTheirUsualRules) {
+  const CalendarDays calendar;
+  struct Case {
+    std::string day_field, date, rrule;
+  };
+  const std::vector<Case> cases = {
+      {"    ", "1225^^", "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=19991231"},
+      {"TUE2", "^^^^^^", "FREQ=MONTHLY;BYDAY=2TU;UNTIL=19991231"},
+      {"FRI5", "^^^^^^", "FREQ=MONTHLY;BYDAY=5FR;UNTIL=19991231"},
+      {"FRI^", "^^13^^", "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13;UNTIL=19991231"},
+      {"MON1", "09^^^^", "FREQ=MONTHLY;BYMONTH=9;BYDAY=1MO;UNTIL=19991231"},
+      {"    ", "^^^^87", "FREQ=DAILY;UNTIL=19871231"},
+      {"    ", "^^15^^", "FREQ=MONTHLY;BYMONTHDAY=15;UNTIL=19991231"},
+  };
+  for (const Case& c : cases) {
+    const IcsRecurrence r = ics_recurrence(make_memlet(1, "", c.day_field, c.date), calendar);
+    ASSERT_NE(r.first, nullptr) << c.date;
+    EXPECT_FALSE(r.single);
+    EXPECT_EQ(r.rrule, c.rrule) << c.day_field << " " << c.date;
+  }
+  // 07/04/86 with FRI^ is one day, a Friday: no rule at all.
+  const IcsRecurrence one = ics_recurrence(make_memlet(1, "", "FRI^", "070486"), calendar);
+  ASSERT_NE(one.first, nullptr);
+  EXPECT_TRUE(one.single);
+  EXPECT_EQ(ics_dtstart(make_memlet(1, "", "FRI^", "070486"), *one.first), "DTSTART;VALUE=DATE:19860704");
+  EXPECT_EQ(ics_recurrence(make_memlet(1, "", "WED^", "070486"), calendar).first, nullptr);
+  EXPECT_EQ(ics_recurrence(make_memlet(1, "", "    ", "0231^^"), calendar).first, nullptr);
+}
+
+TEST(IcsText, EscapesAndFoldsAt75OctetsBetweenCharacters) {
+  EXPECT_EQ(ics_escape_text("a,b;c\\d\ne"), "a\\,b\\;c\\\\d\\ne");
+  const std::string line = "DESCRIPTION:" + std::string(60, 'x') + "\xC3\xBC\xC3\xBC" + std::string(80, 'y');
+  const std::string folded = ics_fold(line);
+  std::istringstream pieces(folded);
+  std::string piece, joined;
+  bool first = true;
+  while (std::getline(pieces, piece)) {
+    ASSERT_FALSE(piece.empty());
+    ASSERT_EQ(piece.back(), '\r');
+    piece.pop_back();
+    EXPECT_LE(piece.size(), 75u);
+    if (!first) {
+      ASSERT_EQ(piece[0], ' ');
+      piece.erase(0, 1);
+    }
+    // No piece starts with a UTF-8 continuation byte.
+    if (!piece.empty()) {
+      EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80);
+    }
+    joined += piece;
+    first = false;
+  }
+  EXPECT_EQ(joined, line);
+}
+
+TEST(IcsEvent, HoldsUidSummaryDescriptionAndTheTime) {
+  const CalendarDays calendar;
+  MemletRecord m = make_memlet(42, "09:05", "    ", "1225^^");
+  const std::string text = std::string("Christmas, \x81") + std::string(38, ' ') + "second line";
+  m.description_length.assign(std::to_string(text.size()));
+  m.description.assign(text);
+  const auto event = ics_event(m, calendar, "MY FILE.DAT", "20000101T000000Z");
+  ASSERT_TRUE(event.has_value());
+  EXPECT_NE(event->find("UID:000042-MY%20FILE.DAT@gomemlet\r\n"), std::string::npos) << *event;
+  EXPECT_NE(event->find("DTSTART:19861225T090500\r\n"), std::string::npos) << *event;
+  EXPECT_NE(event->find("RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=19991231T235959\r\n"),
+            std::string::npos) << *event;
+  EXPECT_NE(event->find("SUMMARY:Christmas\\, \xC3\xBC\r\n"), std::string::npos) << *event;
+  EXPECT_NE(event->find("DESCRIPTION:Christmas\\, \xC3\xBC\\nsecond line\r\n"), std::string::npos) << *event;
+
+  MemletRecord late = make_memlet(43, "24:15", "    ", "1225^^");
+  const auto late_event = ics_event(late, calendar, "F", "20000101T000000Z");
+  ASSERT_TRUE(late_event.has_value());
+  EXPECT_NE(late_event->find("DTSTART;VALUE=DATE:19861225\r\n"), std::string::npos);
+  EXPECT_NE(late_event->find("X-GOMEMLET-TIME:24:15\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gm::tool
