@@ -31,7 +31,7 @@ class RawModeTest : public ::testing::Test {
   // Waits for the file name prompt of the welcome screen.
   void SetUp() override {
     ASSERT_TRUE(session_.started());
-    before_ = session_.slave_termios();
+    ASSERT_NE(session_.initial_termios().c_lflag & ECHO, 0u) << "the terminal should start cooked";
     ASSERT_TRUE(session_.wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << session_.screen().dump();
     expect_raw();
   }
@@ -56,13 +56,12 @@ class RawModeTest : public ::testing::Test {
   }
 
   void expect_restored() {
-    EXPECT_TRUE(same_settings(session_.slave_termios(), before_))
+    EXPECT_TRUE(same_settings(session_.slave_termios(), session_.initial_termios()))
         << "the terminal's settings were not put back";
   }
 
   TempDir dir_;
   PtySession session_;
-  termios before_{};
 };
 
 class EndKeyTest : public RawModeTest, public ::testing::WithParamInterface<const char*> {};
@@ -70,7 +69,7 @@ class EndKeyTest : public RawModeTest, public ::testing::WithParamInterface<cons
 TEST_P(EndKeyTest, EndingOnTheMainScreenClearsItAndRestoresTheTerminal) {
   // With signal keys off, Ctrl-C and Ctrl-Z are plain keys the prompt ignores.
   session_.send("\x03\x1a");
-  open_main_screen();
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
   EXPECT_TRUE(session_.running());
   expect_raw();
   session_.send(GetParam());
@@ -99,7 +98,7 @@ TEST_P(EndingSignalTest, RestoresTheTerminalAndDiesOfTheSignal) {
 }
 
 TEST_P(EndingSignalTest, OnTheMainScreenToo) {
-  open_main_screen();
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
   session_.kill(GetParam());
   const ExitStatus s = ended();
   EXPECT_TRUE(s.signaled);
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, S
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(RawModeTest, HangupSignalEndsTheRunNormally) {
-  open_main_screen();
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
   session_.kill(SIGHUP);
   const ExitStatus s = ended();
   EXPECT_TRUE(s.exited);
@@ -120,7 +119,7 @@ TEST_F(RawModeTest, HangupSignalEndsTheRunNormally) {
 }
 
 TEST_F(RawModeTest, ClosedTerminalEndsTheRunNormally) {
-  open_main_screen();
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
   session_.hang_up();
   const ExitStatus s = ended();
   EXPECT_TRUE(s.exited);

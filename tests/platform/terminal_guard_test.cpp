@@ -145,8 +145,8 @@ int key_echo_program() {
 class KeyEchoChild : public ::testing::Test {
  protected:
   void SetUp() override {
-    before_ = session_.slave_termios();
     ASSERT_TRUE(session_.started());
+    ASSERT_NE(session_.initial_termios().c_lflag & ECHO, 0u) << "the terminal should start cooked";
     ASSERT_TRUE(session_.wait_for_output("READY;", 5s)) << session_.output();
     ASSERT_TRUE(session_.raw_mode());
   }
@@ -155,10 +155,11 @@ class KeyEchoChild : public ::testing::Test {
     EXPECT_TRUE(status.has_value()) << "the child did not end";
     return status.value_or(ExitStatus{});
   }
-  void expect_restored() { EXPECT_TRUE(same_settings(session_.slave_termios(), before_)); }
+  void expect_restored() {
+    EXPECT_TRUE(same_settings(session_.slave_termios(), session_.initial_termios()));
+  }
 
   PtySession session_{key_echo_program, PtySession::Options{}};
-  termios before_{};
 };
 
 TEST_F(KeyEchoChild, KeysArriveDecodedAndCtrlCIsOnlyAKey) {

@@ -60,7 +60,7 @@ bool PtySession::open_terminal(const Options& options) {
   size.ws_col = static_cast<unsigned short>(options.columns);
   ioctl(slave_, TIOCSWINSZ, &size);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  return true;
+  return tcgetattr(slave_, &initial_) == 0;
 }
 
 void PtySession::start(const std::function<void()>& run_in_child, const Options& options) {

@@ -69,6 +69,8 @@ class PtySession {
 
   // The terminal's settings as the child sees them.
   termios slave_termios() const;
+  // The settings the terminal had before the child started.
+  const termios& initial_termios() const { return initial_; }
   // Echo, line editing and signal keys all off.
   bool raw_mode() const;
 
@@ -84,6 +86,7 @@ class PtySession {
   int slave_ = -1;
   std::string slave_name_;
   pid_t pid_ = -1;
+  termios initial_{};
   std::optional<ExitStatus> status_;
   ScreenModel screen_;
   std::string output_;
