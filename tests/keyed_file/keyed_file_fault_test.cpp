@@ -1,0 +1,204 @@
+// Failures of the file system under the keyed file: a full disk, I/O errors,
+// a failed sync, and a crash at every changing call followed by a power loss.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "keyed_file/keyed_file.h"
+#include "keyed_file_helpers.h"
+#include "support/fakes.h"
+#include "support/fault_file_layer.h"
+
+namespace gm::test {
+namespace {
+
+class KeyedFileFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(st(file.open_output("F.DAT", 6)), "00");
+    for (int i = 1; i <= 3; ++i)
+      ASSERT_EQ(st(file.write(record_of("00000" + std::to_string(i), 100))), "00");
+    before = TempDir::read_file("F.DAT");
+  }
+  TempDir dir;
+  FaultFileLayer files;
+  KeyedFile file{files, Durability::synced};
+  std::string before;
+};
+
+struct WriteFailure {
+  std::string name;
+  int error;
+  std::size_t partial_bytes;
+  std::string status;
+};
+
+class FailedWrites : public KeyedFileFaults, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(FailedWrites, LeaveTheFileAsItWas) {
+  const WriteFailure& c = GetParam();
+  // Each of write, replace and remove meets the failure in turn.
+  files.fail(FileCall::pwrite, 1, c.error, false, c.partial_bytes);
+  EXPECT_EQ(st(file.write(record_of("000009", 300))), c.status);
+  EXPECT_EQ(TempDir::read_file("F.DAT"), before);
+  files.fail(FileCall::pwrite, 1, c.error, false, c.partial_bytes);
+  EXPECT_EQ(st(file.replace(record_of("000002", 50, 'n'))), c.status);
+  EXPECT_EQ(TempDir::read_file("F.DAT"), before);
+  files.fail(FileCall::pwrite, 1, c.error, false, c.partial_bytes);
+  EXPECT_EQ(st(file.remove("000003")), c.status);
+  EXPECT_EQ(TempDir::read_file("F.DAT"), before);
+
+  std::string r;
+  EXPECT_EQ(st(file.read("000009", r)), "23");
+  ASSERT_EQ(st(file.read("000002", r)), "00");
+  EXPECT_EQ(r, record_of("000002", 100));
+  ASSERT_EQ(st(file.read("000003", r)), "00");
+  // The failure passes: the file goes on working.
+  ASSERT_EQ(st(file.write(record_of("000009", 300))), "00");
+  file.close();
+  PosixFileLayer real;
+  Contents c2 = contents_of(real, "F.DAT", 6);
+  ASSERT_EQ(c2.status, "00");
+  EXPECT_EQ(c2.records,
+            (std::vector<std::string>{record_of("000001", 100), record_of("000002", 100),
+                                      record_of("000003", 100), record_of("000009", 300)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedWrites,
+    ::testing::Values(WriteFailure{"DiskFull", ENOSPC, 0, "24"},
+                      WriteFailure{"DiskFullAfterShortWrite", ENOSPC, 11, "24"},
+                      WriteFailure{"FileTooBig", EFBIG, 3, "24"},
+                      WriteFailure{"QuotaExceeded", EDQUOT, 0, "24"},
+                      WriteFailure{"IoError", EIO, 0, "95"},
+                      WriteFailure{"IoErrorAfterShortWrite", EIO, 20, "95"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeyedFileFullDisk, WriteFitsWhenOnlyTheGrowthStepDoesNot) {
+  TempDir dir;
+  FaultFileLayer files;
+  KeyedFile file(files, Durability::synced);
+  ASSERT_EQ(st(file.open_output("F.DAT", 6)), "00");
+  files.fail(FileCall::pwrite, 1, ENOSPC);  // the zeros written ahead
+  ASSERT_EQ(st(file.write(record_of("000001", 100))), "00");
+  files.fail(FileCall::pwrite, 1, ENOSPC, true);  // from now on nothing fits
+  EXPECT_EQ(st(file.write(record_of("000002", 100))), "24");
+  file.close();
+  PosixFileLayer real;
+  EXPECT_EQ(contents_of(real, "F.DAT", 6).records,
+            std::vector<std::string>{record_of("000001", 100)});
+}
+
+TEST_F(KeyedFileFaults, FailedSyncRefusesEveryLaterChange) {
+  files.fail(FileCall::sync, 1, EIO);
+  EXPECT_EQ(st(file.write(record_of("000009", 30))), "95");
+  EXPECT_EQ(st(file.write(record_of("000008", 30))), "98");
+  EXPECT_EQ(st(file.remove("000001")), "98");
+  EXPECT_EQ(st(file.replace(record_of("000001", 30))), "98");
+  // What is known stays readable; the unacknowledged record is not shown.
+  std::string r;
+  EXPECT_EQ(st(file.read("000009", r)), "23");
+  ASSERT_EQ(st(file.read("000001", r)), "00");
+  EXPECT_EQ(r, record_of("000001", 100));
+}
+
+// A fixed run of changes on a synced file that compacts as it goes.
+struct Step {
+  char kind;  // 'w' write, 'r' replace, 'd' delete
+  std::string key;
+  std::size_t length;
+};
+
+std::vector<Step> scenario() {
+  std::vector<Step> s;
+  for (int i = 0; i < 8; ++i) s.push_back({'w', "00000" + std::to_string(i), 40 + 50u * i});
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 8; i += 2) {
+      s.push_back({'r', "00000" + std::to_string(i), 30u + 60u * round + 7u * i});
+      if (round == 1) s.push_back({'d', "00000" + std::to_string(i + 1), 0});
+      if (round == 2) s.push_back({'w', "00000" + std::to_string(i + 1), 429});
+    }
+  return s;
+}
+
+using State = std::map<std::string, std::string>;
+
+FileStatus apply(KeyedFile& f, const Step& s, State& model) {
+  std::string rec = record_of(s.key, s.length, static_cast<char>('a' + s.length % 26));
+  FileStatus st = s.kind == 'w' ? f.write(rec) : s.kind == 'r' ? f.replace(rec) : f.remove(s.key);
+  if (st.ok()) {
+    if (s.kind == 'd')
+      model.erase(s.key);
+    else
+      model[s.key] = rec;
+  }
+  return st;
+}
+
+std::vector<std::string> values(const State& m) {
+  std::vector<std::string> v;
+  for (const auto& [k, r] : m) v.push_back(r);
+  return v;
+}
+
+TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
+  const std::vector<Step> steps = scenario();
+  int total_calls = 0;
+  {
+    TempDir dir;
+    FaultFileLayer files;
+    KeyedFile f(files, Durability::synced);
+    f.set_compaction_floor(0);
+    ASSERT_EQ(st(f.open_output("C.DAT", 6)), "00");
+    State m;
+    for (const Step& s : steps) ASSERT_EQ(st(apply(f, s, m)), "00");
+    total_calls = files.changing_calls();
+  }
+  ASSERT_GT(total_calls, 60);
+  for (int n = 1; n <= total_calls + 1; ++n) {
+    for (std::size_t partial : {std::size_t{0}, std::size_t{13}}) {
+      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial));
+      TempDir dir;
+      FaultFileLayer files;
+      files.crash_at(n, partial);
+      State acked, in_flight;
+      bool created;
+      {
+        KeyedFile f(files, Durability::synced);
+        f.set_compaction_floor(0);
+        created = f.open_output("C.DAT", 6).ok();
+        for (std::size_t i = 0; created && i < steps.size(); ++i) {
+          State next = acked;
+          if (!apply(f, steps[i], next).ok()) {
+            // The change that died may or may not have reached the disk.
+            in_flight = acked;
+            std::string rec = record_of(steps[i].key, steps[i].length,
+                                        static_cast<char>('a' + steps[i].length % 26));
+            if (steps[i].kind == 'd')
+              in_flight.erase(steps[i].key);
+            else
+              in_flight[steps[i].key] = rec;
+            break;
+          }
+          acked = next;
+          in_flight = next;
+        }
+        files.power_loss();
+      }
+      PosixFileLayer real;
+      Contents c = contents_of(real, "C.DAT", 6);
+      if (!created && c.status == "91") continue;
+      ASSERT_EQ(c.status, "00");
+      EXPECT_TRUE(c.records == values(acked) || c.records == values(in_flight))
+          << "file holds " << c.records.size() << " records, acknowledged " << acked.size();
+      // And it can be opened for update and changed again.
+      KeyedFile again(real, Durability::synced);
+      ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
+      ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gm::test
