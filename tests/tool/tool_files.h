@@ -1,0 +1,66 @@
+#pragma once
+// Memlet files and dumps for the tool's tests.
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "keyed_file/keyed_file.h"
+#include "memlets/memlet_record.h"
+#include "tool_lib/memlet_check.h"
+#include "tool_lib/tool_commands.h"
+
+namespace gm::tool::testing {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+inline Result run(FileLayer& files, std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "gomemlet-tool");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int code = run_tool(files, static_cast<int>(argv.size()), argv.data(), in, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// Writes a memlet file holding exactly these records (control record first).
+inline void write_file(FileLayer& files, const std::string& path, const std::vector<std::string>& records) {
+  KeyedFile f(files, Durability::scratch);
+  if (!f.open_output(path, memlet_key_length).ok()) throw std::runtime_error("open_output");
+  for (const auto& r : records)
+    if (!f.write(r).ok()) throw std::runtime_error("write " + r.substr(0, 6));
+  f.close();
+}
+
+// A random memlet record in a form the entry screens store; descriptions
+// use every byte from 32 to 255.
+inline std::string random_memlet(std::mt19937& rng, int number) {
+  auto two = [](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return std::string(b);
+  };
+  char num[16];
+  std::snprintf(num, sizeof num, "%06d", number);
+  std::string r = num;
+  r += rng() % 2 ? std::string(5, ' ') : two(static_cast<int>(rng() % 25)) + ":" + two(static_cast<int>(rng() % 60));
+  static const char* weekdays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+  r += rng() % 3 == 0 ? std::string(4, ' ') : std::string(weekdays[rng() % 7]) + "12345^"[rng() % 6];
+  r += rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 12));
+  r += rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 31));
+  r += rng() % 2 == 0 ? "^^" : two(86 + static_cast<int>(rng() % 14));
+  r += "     ";
+  const std::size_t length = 1 + rng() % 400;
+  std::string description;
+  for (std::size_t i = 0; i < length; ++i) description += static_cast<char>(32 + rng() % 224);
+  while (description.back() == ' ') description.back() = 'x';
+  char len[8];
+  std::snprintf(len, sizeof len, "%03zu", length);
+  return r + len + description;
+}
+
+}  // namespace gm::tool::testing
