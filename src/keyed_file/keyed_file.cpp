@@ -135,6 +135,7 @@ FileStatus KeyedFile::read_next(std::string& record) {
   f.pos = Impl::Pos::after;
   f.pos_key.assign(f.key_of(e));
   f.index.advance(at);
+  f.index.prefetch_after(at);
   f.cursor = at;
   f.cursor_version = f.index.version();
   return status::success;

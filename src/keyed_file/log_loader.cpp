@@ -13,41 +13,80 @@ using namespace log_format;
 
 constexpr std::size_t kReadBlock = 1 << 20;
 
-// Applies one checked entry; false when it contradicts the records so far.
-bool apply(const char* entry, std::size_t key_length, RecordIndex& index,
-           std::uint64_t& live_bytes) {
-  const std::uint16_t len = entry_length(entry);
-  const std::string_view key(entry_payload(entry), key_length);
-  const std::size_t size = kEntryHeaderSize + len;
-  switch (static_cast<unsigned char>(entry[6])) {
-    case kPut: {
-      if (index.after_last(entry)) {
-        index.append(entry);
-      } else {
-        RecordIndex::Cursor at = index.lower_bound(key);
-        if (!index.at_end(at) && std::string_view(entry_payload(index.entry(at)), key_length) == key)
-          return false;
-        index.insert(at, entry);
-      }
-      live_bytes += size;
-      return true;
-    }
-    case kReplace:
-    case kDelete: {
-      RecordIndex::Cursor at;
-      if (!index.find(key, at)) return false;
-      live_bytes -= kEntryHeaderSize + entry_length(index.entry(at));
-      if (entry[6] == kDelete) {
-        index.erase(at);
-      } else {
-        index.set(at, entry);
-        live_bytes += size;
-      }
-      return true;
-    }
+// Replays the log's entries into the index. Entries are gathered first; a
+// log of puts in key order (a compacted file, numbers handed out in order)
+// goes straight in, any other is sorted by key and log order, and each key's
+// entries are then played in turn.
+class Replayer {
+ public:
+  Replayer(std::size_t key_length, RecordIndex& index) : key_length_(key_length), index_(index) {}
+
+  void add(const char* entry) {
+    const std::string_view key(entry_payload(entry), key_length_);
+    Op op{RecordIndex::prefix_of(key), entry, static_cast<std::uint32_t>(ops_.size())};
+    if (in_order_ && (entry[6] != kPut || (!ops_.empty() && !less(ops_.back(), op))))
+      in_order_ = false;
+    ops_.push_back(op);
   }
-  return false;
-}
+
+  // False when an entry contradicts the ones before it.
+  bool finish(std::uint64_t& live_bytes) {
+    if (!in_order_) {
+      std::sort(ops_.begin(), ops_.end(), [&](const Op& a, const Op& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        int c = key_length_ <= 8 ? 0 : key(a).compare(key(b));
+        return c != 0 ? c < 0 : a.seq < b.seq;
+      });
+    }
+    for (std::size_t i = 0; i < ops_.size();) {
+      const char* current = nullptr;
+      std::size_t j = i;
+      for (; j < ops_.size() && same_key(ops_[i], ops_[j]); ++j) {
+        const char* e = ops_[j].entry;
+        const bool present = current != nullptr;
+        switch (static_cast<unsigned char>(e[6])) {
+          case kPut:
+            if (present) return false;
+            current = e;
+            break;
+          case kReplace:
+            if (!present) return false;
+            current = e;
+            break;
+          default:
+            if (!present) return false;
+            current = nullptr;
+        }
+      }
+      if (current) {
+        index_.append(current);
+        live_bytes += kEntryHeaderSize + entry_length(current);
+      }
+      i = j;
+    }
+    ops_ = {};
+    return true;
+  }
+
+ private:
+  struct Op {
+    std::uint64_t prefix;
+    const char* entry;
+    std::uint32_t seq;
+  };
+  std::string_view key(const Op& o) const { return {entry_payload(o.entry), key_length_}; }
+  bool less(const Op& a, const Op& b) const {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : key(a) < key(b);
+  }
+  bool same_key(const Op& a, const Op& b) const {
+    return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
+  }
+
+  std::size_t key_length_;
+  RecordIndex& index_;
+  std::vector<Op> ops_;
+  bool in_order_ = true;
+};
 
 enum class Parse { whole, incomplete, bad };
 
@@ -104,6 +143,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
   bool tail_found = false;
   std::uint64_t extent_end = 0;  // nothing but zeros from here on
   std::vector<char> carry;
+  Replayer replay(key_length, index);
   while (!tail_found) {
     const std::uint64_t remaining = file_size - read_off;
     const std::size_t want =
@@ -114,7 +154,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
       break;
     }
     char* block = arena.take_block(want);
-    std::memcpy(block, carry.data(), carry.size());
+    if (!carry.empty()) std::memcpy(block, carry.data(), carry.size());
     const std::uint64_t base = read_off - carry.size();  // file offset of block[0]
     std::size_t filled = carry.size();
     carry.clear();
@@ -130,7 +170,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     while (q < filled) {
       Parse p = check_entry(block + q, filled - q, key_length);
       if (p == Parse::whole) {
-        if (!apply(block + q, key_length, index, r.live_bytes)) return r;
+        replay.add(block + q);
         q += kEntryHeaderSize + entry_length(block + q);
         continue;
       }
@@ -158,6 +198,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     }
   }
   r.log_end = tail;
+  if (!replay.finish(r.live_bytes)) return r;
   // The rest of the file must be zeros.
   std::vector<char> scratch(64 * 1024);
   while (read_off < file_size) {

@@ -49,7 +49,7 @@ std::size_t RecordIndex::memory_bytes() const {
          firsts_.capacity() * sizeof(std::uint64_t);
 }
 
-std::uint64_t RecordIndex::prefix_of(std::string_view key) const {
+std::uint64_t RecordIndex::prefix_of(std::string_view key) {
   // Big-endian, zero-padded: numeric order of prefixes agrees with byte order.
   std::uint64_t p = 0;
   std::size_t n = std::min<std::size_t>(key.size(), 8);

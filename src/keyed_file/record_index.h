@@ -38,6 +38,20 @@ class RecordIndex {
   // The log entry at the cursor (not at the end).
   const char* entry(Cursor at) const { return chunks_[at.chunk]->slots[at.slot].entry; }
   void advance(Cursor& at) const;
+  // Starts fetching the records a few places after the cursor into the
+  // cache: a walk in key order jumps about the arena.
+  void prefetch_after(Cursor at) const {
+    constexpr std::size_t kAhead = 6;
+    if (at.chunk >= chunks_.size()) return;
+    const Chunk* c = chunks_[at.chunk];
+    if (at.slot + kAhead < c->count) {
+      const char* e = c->slots[at.slot + kAhead].entry;
+      __builtin_prefetch(e);
+      __builtin_prefetch(e + 64);
+      __builtin_prefetch(e + 128);
+      __builtin_prefetch(e + 192);
+    }
+  }
 
   // Inserts an entry whose key is not in the index; `at` is its lower_bound.
   void insert(Cursor at, const char* entry);
@@ -49,6 +63,10 @@ class RecordIndex {
   // Whether `entry`'s key is greater than every key in the index.
   bool after_last(const char* entry) const;
   void clear();
+
+  // A key's first eight bytes as a big-endian number, zero-padded: numbers
+  // compare as the keys' first bytes do.
+  static std::uint64_t prefix_of(std::string_view key);
 
   // Bytes held by the index itself.
   std::size_t memory_bytes() const;
@@ -76,7 +94,6 @@ class RecordIndex {
     Slot slots[kCapacity];
   };
 
-  std::uint64_t prefix_of(std::string_view key) const;
   std::string_view key_of(const char* entry) const;
   // <0, 0, >0 as the slot's key compares with key.
   int compare(const Slot& s, std::uint64_t prefix, std::string_view key) const;

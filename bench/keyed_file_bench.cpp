@@ -1,0 +1,381 @@
+// The keyed file against SQLite on the same work: 100,000 records of 30 to
+// 429 bytes with 6-byte keys. Each SQLite figure is measured in the same run
+// and the ratio is printed beside ours.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "keyed_file/keyed_file.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+int synced_records() {
+  const char* v = std::getenv("KEYED_FILE_BENCH_SYNCED");
+  return v ? std::atoi(v) : 2000;
+}
+
+struct Data {
+  std::vector<std::string> records;  // in random key order
+  std::vector<std::string> keys;     // random order for lookups
+  std::size_t bytes = 0;
+};
+
+const Data& data() {
+  static const Data d = [] {
+    Data d;
+    std::mt19937 rng(42);
+    std::vector<int> numbers(kRecords);
+    for (int i = 0; i < kRecords; ++i) numbers[i] = i + 1;
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+    for (int n : numbers) {
+      char key[7];
+      std::snprintf(key, sizeof key, "%06d", n);
+      std::string r = key;
+      std::size_t len = 30 + rng() % 400;
+      while (r.size() < len) r += static_cast<char>(' ' + rng() % 95);
+      d.bytes += r.size();
+      d.records.push_back(r);
+    }
+    for (int i = 0; i < kRecords; ++i) d.keys.push_back(d.records[rng() % kRecords].substr(0, 6));
+    return d;
+  }();
+  return d;
+}
+
+std::string dir() {
+  static const std::string d = [] {
+    auto p = std::filesystem::current_path() / "keyed_file_bench.tmp";
+    std::filesystem::create_directories(p);
+    return p.string();
+  }();
+  return d;
+}
+
+// Results by name, so the ratios can be printed at the end.
+std::map<std::string, double>& seconds_per_item() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+void note(benchmark::State& state, const std::string& name, double seconds, std::size_t items) {
+  seconds_per_item()[name] = seconds / static_cast<double>(items);
+  state.counters["items_per_s"] = static_cast<double>(items) / seconds;
+}
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// ---- the keyed file ----
+
+void KF_Write(benchmark::State& state, gm::Durability d, int n, const std::string& name) {
+  const Data& dd = data();
+  gm::PosixFileLayer files;
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    std::string path = dir() + "/" + name + ".kf";
+    std::filesystem::remove(path);
+    gm::KeyedFile f(files, d);
+    double t0 = now();
+    if (!f.open_output(path, 6).ok()) state.SkipWithError("open_output");
+    for (int i = 0; i < n; ++i)
+      if (!f.write(dd.records[static_cast<std::size_t>(i)]).ok()) state.SkipWithError("write");
+    f.close();
+    total += now() - t0;
+    items += static_cast<std::size_t>(n);
+  }
+  note(state, name, total, items);
+}
+
+void BM_KeyedFile_WriteSynced(benchmark::State& s) {
+  KF_Write(s, gm::Durability::synced, synced_records(), "kf_write_synced");
+}
+void BM_KeyedFile_WriteScratch(benchmark::State& s) {
+  KF_Write(s, gm::Durability::scratch, kRecords, "kf_write_scratch");
+}
+
+// The files read by the read and open benchmarks: all records written in
+// random key order, or in key order (as numbers handed out in turn, or a
+// compacted file, lie).
+std::string make_file(bool in_key_order) {
+  std::string path = dir() + (in_key_order ? "/sorted.kf" : "/full.kf");
+  if (!std::filesystem::exists(path)) {
+    std::vector<std::string> recs = data().records;
+    if (in_key_order) std::sort(recs.begin(), recs.end());
+    gm::PosixFileLayer files;
+    gm::KeyedFile f(files, gm::Durability::scratch);
+    f.open_output(path, 6);
+    for (const auto& r : recs) f.write(r);
+    f.close();
+  }
+  return path;
+}
+std::string full_file() { return make_file(false); }
+
+void BM_KeyedFile_ReadNextAll(benchmark::State& state) {
+  const bool sorted = state.range(0) != 0;
+  gm::PosixFileLayer files;
+  gm::KeyedFile f(files, gm::Durability::scratch);
+  f.open_input(make_file(sorted), 6);
+  std::string r;
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    f.start_not_less("");
+    std::size_t n = 0;
+    while (f.read_next(r).ok()) ++n;
+    total += now() - t0;
+    items += n;
+    if (n != kRecords) state.SkipWithError("count");
+  }
+  note(state, sorted ? "kf_read_next_sorted" : "kf_read_next", total, items);
+}
+
+void BM_KeyedFile_ReadRandom(benchmark::State& state) {
+  gm::PosixFileLayer files;
+  gm::KeyedFile f(files, gm::Durability::scratch);
+  f.open_input(full_file(), 6);
+  std::string r;
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    for (const auto& k : data().keys)
+      if (!f.read(k, r).ok()) state.SkipWithError("read");
+    total += now() - t0;
+    items += data().keys.size();
+  }
+  note(state, "kf_read_random", total, items);
+}
+
+void BM_KeyedFile_Open(benchmark::State& state) {
+  const bool sorted = state.range(0) != 0;
+  gm::PosixFileLayer files;
+  const std::string path = make_file(sorted);
+  double total = 0;
+  std::size_t items = 0, peak_extra = 0, held = 0;
+  for (auto _ : state) {
+    struct mallinfo2 before = mallinfo2();
+    double t0 = now();
+    {
+      gm::KeyedFile f(files, gm::Durability::scratch);
+      if (!f.open_io(path, 6).ok()) state.SkipWithError("open");
+      total += now() - t0;
+      struct mallinfo2 after = mallinfo2();
+      held = after.uordblks + after.hblkhd - before.uordblks - before.hblkhd;
+      peak_extra = std::max(peak_extra, held);
+      f.close();
+    }
+    ++items;
+  }
+  note(state, sorted ? "kf_open_sorted" : "kf_open", total, items);
+  const double per_record = (static_cast<double>(held) - static_cast<double>(data().bytes)) / kRecords;
+  state.counters["heap_bytes"] = static_cast<double>(held);
+  state.counters["overhead_per_record"] = per_record;
+  seconds_per_item()["kf_overhead_per_record"] = per_record;
+}
+
+// Reading the file's bytes once, sequentially, as the open's yardstick.
+void BM_Baseline_ReadFileBytes(benchmark::State& state) {
+  const std::string path = full_file();
+  std::vector<char> buf(1 << 20);
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t n = 0;
+    ssize_t r;
+    while ((r = ::read(fd, buf.data(), buf.size())) > 0) n += static_cast<std::size_t>(r);
+    ::close(fd);
+    benchmark::DoNotOptimize(n);
+    total += now() - t0;
+    ++items;
+  }
+  note(state, "read_bytes", total, items);
+}
+
+// ---- SQLite ----
+
+sqlite3* open_db(const std::string& path, bool synced) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  if (synced) {
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                 nullptr);
+  } else {
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                 nullptr);
+  }
+  return db;
+}
+
+void create_table(sqlite3* db) {
+  sqlite3_exec(db, "CREATE TABLE r (k BLOB PRIMARY KEY, v BLOB) WITHOUT ROWID;", nullptr, nullptr,
+               nullptr);
+}
+
+void SQ_Write(benchmark::State& state, bool synced, int n, const std::string& name) {
+  const Data& dd = data();
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    std::string path = dir() + "/" + name + ".db";
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      std::filesystem::remove(path + suffix);
+    double t0 = now();
+    sqlite3* db = open_db(path, synced);
+    create_table(db);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO r VALUES (?, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < n; ++i) {
+      const std::string& r = dd.records[static_cast<std::size_t>(i)];
+      sqlite3_bind_blob(ins, 1, r.data(), 6, SQLITE_STATIC);
+      sqlite3_bind_blob(ins, 2, r.data(), static_cast<int>(r.size()), SQLITE_STATIC);
+      if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError("insert");
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    total += now() - t0;
+    items += static_cast<std::size_t>(n);
+  }
+  note(state, name, total, items);
+}
+
+void BM_SQLite_WriteSynced(benchmark::State& s) {
+  SQ_Write(s, true, synced_records(), "sq_write_synced");
+}
+void BM_SQLite_WriteScratch(benchmark::State& s) {
+  SQ_Write(s, false, kRecords, "sq_write_scratch");
+}
+
+std::string full_db() {
+  std::string path = dir() + "/full.db";
+  if (!std::filesystem::exists(path)) {
+    sqlite3* db = open_db(path, false);
+    create_table(db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO r VALUES (?, ?)", -1, &ins, nullptr);
+    for (const auto& r : data().records) {
+      sqlite3_bind_blob(ins, 1, r.data(), 6, SQLITE_STATIC);
+      sqlite3_bind_blob(ins, 2, r.data(), static_cast<int>(r.size()), SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  return path;
+}
+
+void BM_SQLite_ReadNextAll(benchmark::State& state) {
+  sqlite3* db = open_db(full_db(), false);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k >= ? ORDER BY k", -1, &q, nullptr);
+  std::string r;
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    sqlite3_bind_blob(q, 1, "", 0, SQLITE_STATIC);
+    std::size_t n = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      r.assign(static_cast<const char*>(sqlite3_column_blob(q, 0)),
+               static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
+      ++n;
+    }
+    sqlite3_reset(q);
+    total += now() - t0;
+    items += n;
+    if (n != kRecords) state.SkipWithError("count");
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  note(state, "sq_read_next", total, items);
+}
+
+void BM_SQLite_ReadRandom(benchmark::State& state) {
+  sqlite3* db = open_db(full_db(), false);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k = ?", -1, &q, nullptr);
+  std::string r;
+  double total = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    for (const auto& k : data().keys) {
+      sqlite3_bind_blob(q, 1, k.data(), 6, SQLITE_STATIC);
+      if (sqlite3_step(q) != SQLITE_ROW) state.SkipWithError("read");
+      r.assign(static_cast<const char*>(sqlite3_column_blob(q, 0)),
+               static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
+      sqlite3_reset(q);
+    }
+    total += now() - t0;
+    items += data().keys.size();
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  note(state, "sq_read_random", total, items);
+}
+
+BENCHMARK(BM_KeyedFile_WriteSynced)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_WriteSynced)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedFile_WriteScratch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_WriteScratch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedFile_ReadNextAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_ReadNextAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedFile_ReadRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_ReadRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_ReadFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedFile_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& m = seconds_per_item();
+  auto ratio = [&](const char* label, const char* ours, const char* theirs, const char* target) {
+    if (!m.count(ours) || !m.count(theirs)) return;
+    std::printf("%-44s %8.2fx   (target %s)\n", label, m[theirs] / m[ours], target);
+  };
+  std::printf("\nKeyed file vs SQLite, throughput ratio (ours / SQLite's):\n");
+  ratio("(a) write, durable per write", "kf_write_synced", "sq_write_synced", ">= 1.2x");
+  ratio("(b) write, no sync", "kf_write_scratch", "sq_write_scratch", ">= 20x");
+  ratio("(c) read all in key order", "kf_read_next", "sq_read_next", ">= 3x");
+  ratio("(c') the same, file written in key order", "kf_read_next_sorted", "sq_read_next",
+        ">= 3x");
+  ratio("(d) read by random key", "kf_read_random", "sq_read_random", ">= 20x");
+  if (m.count("kf_open") && m.count("read_bytes"))
+    std::printf("%-44s %8.2fx   (target <= 1.5x)\n", "(e) open time / reading the bytes once",
+                m["kf_open"] / m["read_bytes"]);
+  if (m.count("kf_open_sorted") && m.count("read_bytes"))
+    std::printf("%-44s %8.2fx   (target <= 1.5x)\n", "(e') the same, file written in key order",
+                m["kf_open_sorted"] / m["read_bytes"]);
+  if (m.count("kf_overhead_per_record"))
+    std::printf("%-44s %8.1f B (target <= 100 B)\n", "memory beyond the records' bytes, per record",
+                m["kf_overhead_per_record"]);
+  std::filesystem::remove_all(dir());
+  return 0;
+}
