@@ -17,7 +17,9 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
     err << "gomemlet-tool: " << path << ": no good control record; nothing dumped (see verify)\n";
     return 1;
   }
-  std::string text = dump_header(control_last_number(record));
+  std::string text;
+  text.reserve((1 << 20) + 4096);
+  text += dump_header(control_last_number(record));
   text += '\n';
   int skipped = 0;
   (void)file.start_greater(control_record_key);
@@ -28,7 +30,7 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
       ++skipped;
       continue;
     }
-    text += dump_line(record);
+    append_dump_line(text, record);
     text += '\n';
     if (text.size() > (1 << 20)) {
       out << text;

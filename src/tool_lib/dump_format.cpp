@@ -13,6 +13,12 @@ constexpr std::size_t line_width = 50;
 constexpr std::size_t description_lines = 8;
 constexpr std::size_t fields_per_line = 4 + description_lines;
 
+bool plain(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 32 && u < 127 && c != '\\';
+}
+
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -38,11 +44,13 @@ std::vector<std::string_view> split_tabs(std::string_view line) {
 
 }  // namespace
 
-std::string escape_field(std::string_view bytes) {
+void append_escaped(std::string& out, std::string_view bytes) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
+  // Most text needs no escape: copy runs of plain bytes whole.
+  std::size_t run = 0;
+  while (run < bytes.size() && plain(bytes[run])) ++run;
+  out.append(bytes.data(), run);
+  for (char c : bytes.substr(run)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '\\') {
       out += "\\\\";
@@ -56,6 +64,11 @@ std::string escape_field(std::string_view bytes) {
       out += c;
     }
   }
+}
+
+std::string escape_field(std::string_view bytes) {
+  std::string out;
+  append_escaped(out, bytes);
   return out;
 }
 
@@ -89,24 +102,35 @@ std::string dump_header(std::string_view last_number) {
   return std::string(dump_header_prefix) + escape_field(last_number);
 }
 
-std::string dump_line(std::string_view record) {
+void append_dump_line(std::string& line, std::string_view record) {
   const std::string_view time = record.substr(6, 5);
   const std::string_view day_field = record.substr(11, 4);
-  std::string line = escape_field(record.substr(0, 6));
+  append_escaped(line, record.substr(0, 6));
   line += '\t';
-  line += time == "     " ? std::string("-") : escape_field(time);
+  if (time == "     ") line += '-'; else append_escaped(line, time);
   line += '\t';
-  line += day_field == "    " ? std::string("-") : escape_field(day_field);
+  if (day_field == "    ") line += '-'; else append_escaped(line, day_field);
   line += '\t';
-  line += escape_field(record.substr(15, 2)) + "/" + escape_field(record.substr(17, 2)) + "/" +
-          escape_field(record.substr(19, 2));
+  append_escaped(line, record.substr(15, 2));
+  line += '/';
+  append_escaped(line, record.substr(17, 2));
+  line += '/';
+  append_escaped(line, record.substr(19, 2));
   const std::string_view description =
       record.size() > MemletRecord::fixed_length ? record.substr(MemletRecord::fixed_length) : std::string_view();
   for (std::size_t k = 0; k < description_lines; ++k) {
     line += '\t';
     const std::size_t from = k * line_width;
-    if (from < description.size()) line += escape_field(trim_right(description.substr(from, line_width)));
+    if (from >= description.size()) continue;
+    std::string_view text = description.substr(from, line_width);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    append_escaped(line, text);
   }
+}
+
+std::string dump_line(std::string_view record) {
+  std::string line;
+  append_dump_line(line, record);
   return line;
 }
 

@@ -19,6 +19,8 @@ std::string dump_header(std::string_view last_number);
 // A stored memlet record (at least 29 characters) as its dump line,
 // without the line end.
 std::string dump_line(std::string_view record);
+// The same, appended to out.
+void append_dump_line(std::string& out, std::string_view record);
 
 // The last number of a header line, or a problem.
 bool parse_dump_header(std::string_view line, std::string& last_number, std::string& problem);
@@ -27,6 +29,7 @@ bool parse_dump_header(std::string_view line, std::string& last_number, std::str
 bool parse_dump_line(std::string_view line, std::string& record, std::string& problem);
 
 std::string escape_field(std::string_view bytes);
+void append_escaped(std::string& out, std::string_view bytes);
 bool unescape_field(std::string_view text, std::string& bytes);
 
 }  // namespace gm::tool

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <istream>
-#include <map>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 #include <ostream>
 
 #include "keyed_file/keyed_file.h"
@@ -29,7 +31,7 @@ bool exists(const std::string& path) {
 // Writes the records under a temporary name, makes them durable, and only
 // then gives the file its name, never over an existing one.
 int write_new_file(FileLayer& files, const std::string& path, const std::string& last_number,
-                   const std::map<std::string, std::string>& records, std::ostream& err) {
+                   const std::vector<std::string>& records, std::ostream& err) {
   const std::string temp = path + ".load-" + std::to_string(::getpid());
   auto fail = [&](const std::string& what) {
     err << "gomemlet-tool: " << path << ": " << what << "; nothing written\n";
@@ -40,9 +42,11 @@ int write_new_file(FileLayer& files, const std::string& path, const std::string&
     KeyedFile file(files, Durability::scratch);
     if (!file.open_output(temp, memlet_key_length).ok()) return fail("cannot create " + temp);
     if (!file.write(make_control_record(last_number)).ok()) return fail("cannot write the control record");
-    for (const auto& [number, record] : records) {
+    for (const std::string& record : records) {
       const FileStatus s = file.write(record);
-      if (!s.ok()) return fail("cannot write memlet " + number + " (status " + std::string(s.text()) + ")");
+      if (!s.ok())
+        return fail("cannot write memlet " + record.substr(0, memlet_key_length) + " (status " +
+                    std::string(s.text()) + ")");
     }
     if (!file.close().ok()) return fail("cannot close " + temp);
   }
@@ -67,8 +71,11 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     return 2;
   }
   std::string line, last_number, problem, record;
-  std::map<std::string, std::string> records;
-  std::map<std::string, long> line_of;
+  struct Loaded {
+    std::string record;
+    long line;
+  };
+  std::vector<Loaded> loaded;
   long number = 0;
   int bad = 0;
   auto report = [&](const std::string& what) {
@@ -88,17 +95,28 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
       report(problem);
       continue;
     }
-    const std::string key = record.substr(0, memlet_key_length);
-    if (records.count(key)) {
-      report("memlet " + key + " is also on line " + std::to_string(line_of[key]));
+    if (header && std::string_view(record).substr(0, memlet_key_length) > last_number) {
+      report("memlet " + record.substr(0, memlet_key_length) + " is above the last number given " + last_number);
       continue;
     }
-    if (header && key > last_number) {
-      report("memlet " + key + " is above the last number given " + last_number);
+    loaded.push_back({record, number});
+  }
+  // A dump is in key order already; any other order is sorted here.
+  auto by_key = [](const Loaded& a, const Loaded& b) {
+    return std::string_view(a.record).substr(0, memlet_key_length) <
+           std::string_view(b.record).substr(0, memlet_key_length);
+  };
+  if (!std::is_sorted(loaded.begin(), loaded.end(), by_key)) std::stable_sort(loaded.begin(), loaded.end(), by_key);
+  std::vector<std::string> records;
+  records.reserve(loaded.size());
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    if (i > 0 && !by_key(loaded[i - 1], loaded[i])) {
+      number = loaded[i].line;
+      report("memlet " + loaded[i].record.substr(0, memlet_key_length) + " is also on line " +
+             std::to_string(loaded[i - 1].line));
       continue;
     }
-    line_of[key] = number;
-    records.emplace(key, record);
+    records.push_back(std::move(loaded[i].record));
   }
   if (number == 0) {
     err << "gomemlet-tool: the dump is empty: no header line\n";
