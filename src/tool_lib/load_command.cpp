@@ -109,14 +109,18 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
   if (!std::is_sorted(loaded.begin(), loaded.end(), by_key)) std::stable_sort(loaded.begin(), loaded.end(), by_key);
   std::vector<std::string> records;
   records.reserve(loaded.size());
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    if (i > 0 && !by_key(loaded[i - 1], loaded[i])) {
-      number = loaded[i].line;
-      report("memlet " + loaded[i].record.substr(0, memlet_key_length) + " is also on line " +
-             std::to_string(loaded[i - 1].line));
+  std::string previous_key;
+  long previous_line = 0;
+  for (Loaded& l : loaded) {
+    std::string key = l.record.substr(0, memlet_key_length);
+    if (key == previous_key) {
+      number = l.line;
+      report("memlet " + key + " is also on line " + std::to_string(previous_line));
       continue;
     }
-    records.push_back(std::move(loaded[i].record));
+    previous_key = std::move(key);
+    previous_line = l.line;
+    records.push_back(std::move(l.record));
   }
   if (number == 0) {
     err << "gomemlet-tool: the dump is empty: no header line\n";
