@@ -285,8 +285,9 @@ TEST_P(TmuxCompatTest, WelcomeMainScreenLayoutAndCleanEnd) {
   EXPECT_TRUE(at(21, 14, kDescriptionBottom));
   EXPECT_TRUE(at(24, 1, std::string(14, ' ') + "GO-MEMLET"));
 
-  // Function and cursor keys are not actions.
-  for (const char* key : {"F3", "Up", "IC", "Home"}) {
+  // Function and cursor keys, with or without modifiers, are not actions;
+  // none of them may be taken for Esc, which would end the program.
+  for (const char* key : {"F3", "Up", "IC", "Home", "Tab", "PPage", "F12", "C-Up"}) {
     press(key);
     ASSERT_TRUE(message("BEG YOUR PARDON?-HIT ENTER TO CONTINUE")) << key;
     press("Enter");
