@@ -1,5 +1,6 @@
 #include "screens/start_up.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,10 +48,34 @@ void open_memlet_file(RunState& s) {
   (void)s.memlet_file.open_io(name, memlet_key_length);
 }
 
+// A run that ended between storing a new memlet and rewriting the control
+// record (killed, or the machine went down) leaves the counter one behind
+// that memlet, and every later add would be refused as a taken number.
+// Finish that add's last step. Only this one step is repaired: the rest of
+// the counter's rules stay as they are.
+void catch_up_counter(RunState& s) {
+  Field<6> next = s.last_memlet_number;
+  add_one(next);
+  std::string record;
+  if (next == control_record_key || !s.memlet_file.read(next.view(), record).ok()) return;
+  s.last_memlet_number = next;
+  MemletRecord& m = s.current_memlet;
+  m.fill(' ');
+  m.memlet_number.assign(control_record_key);
+  std::memcpy(m.bytes() + 6, next.data(), 6);
+  m.description_length.assign("001");
+  // If this fails the next add rewrites the record; the counter in memory
+  // is right either way.
+  (void)s.memlet_file.replace(m.record(30));
+  // Back to where reading the control record leaves the read-next position.
+  (void)s.memlet_file.read(control_record_key, record);
+}
+
 bool read_control_record(RunState& s) {
   s.current_memlet.memlet_number.assign(control_record_key);
   if (read_memlet(s).ok()) {
     s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
+    catch_up_counter(s);
     s.current_memlet.fill(' ');
     return true;
   }

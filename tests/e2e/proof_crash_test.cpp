@@ -1,0 +1,269 @@
+// The real program killed with SIGKILL at random moments of adds, changes,
+// deletes, listings, purges and start-ups, round after round on one memlet
+// file. After every kill the file must hold every change whose success
+// message had appeared, exactly as acknowledged, and no damaged record; and
+// a fresh start must open it with a control record that is not behind any
+// memlet. GOMEMLET_PROOF_ROUNDS sets the number of rounds (default 240),
+// GOMEMLET_PROOF_SEED the random seed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "support/fakes.h"
+#include "support/proof_memlet_file.h"
+#include "support/proof_program.h"
+
+namespace gm::test {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kWait = 20000ms;
+constexpr const char* kName = "CRASH.DAT";
+
+long env_number(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+std::string six(long n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%06ld", n);
+  return buf;
+}
+
+enum class Action { add, change, delete_memlet, list, purge, start_up, typing };
+constexpr const char* kActionNames[] = {"add", "change", "delete", "list", "purge", "start-up",
+                                        "typing"};
+
+// A purge up to 01/01/88 removes every memlet of the years 86 and 87.
+constexpr const char* kPurgeDate = "010188";
+bool falls_to_purge(const std::string& record) {
+  const std::string year = record.substr(19, 2);
+  return year == "86" || year == "87";
+}
+
+class CrashRounds : public ::testing::Test {
+ protected:
+  // What the last round left in flight: the change that may or may not
+  // have reached the file.
+  struct InFlight {
+    Action action = Action::start_up;
+    std::string number;  // the memlet it works on
+    std::string bytes;   // its new version (add, change)
+    bool acknowledged = false;
+  };
+
+  // Checks the file after a kill against the model and the change in
+  // flight, then takes the file as the new model.
+  void check_after_kill(const InFlight& f, const std::string& where) {
+    const MemletFileCheck c = check_memlet_file(kName);
+    ASSERT_EQ(c.problems(), "") << where;
+    std::map<std::string, std::string> expected = model_;
+    for (const auto& [number, bytes] : c.memlets) {
+      if (expected.count(number) != 0 && expected[number] == bytes) continue;
+      const bool new_version = number == f.number && bytes == f.bytes &&
+                               (f.action == Action::add || f.action == Action::change);
+      ASSERT_TRUE(new_version) << where << ": memlet " << number << " is neither acknowledged "
+                               << "nor the one in flight: [" << bytes << "]";
+    }
+    for (const auto& [number, bytes] : model_) {
+      const auto it = c.memlets.find(number);
+      if (it != c.memlets.end()) continue;
+      const bool may_go = (f.action == Action::delete_memlet && number == f.number) ||
+                          (f.action == Action::purge && falls_to_purge(bytes));
+      ASSERT_TRUE(may_go) << where << ": memlet " << number << " was lost";
+    }
+    if (f.acknowledged) {
+      const auto it = c.memlets.find(f.number);
+      if (f.action == Action::delete_memlet) {
+        EXPECT_TRUE(it == c.memlets.end()) << where << ": acknowledged delete of " << f.number;
+      } else {
+        ASSERT_TRUE(it != c.memlets.end()) << where << ": acknowledged memlet " << f.number;
+        EXPECT_EQ(it->second, f.bytes) << where;
+      }
+    }
+    // Between storing a memlet and rewriting the control record the counter
+    // may lag by the memlet in flight; a fresh start must catch it up.
+    const long highest = c.highest_memlet();
+    // A start-up killed before it caught up leaves the lag of an earlier
+    // round as it was.
+    const bool lag_allowed = c.last_number() + 1 == highest &&
+                             ((f.action == Action::add && six(highest) == f.number) ||
+                              (f.action == Action::start_up && six(highest) == lagging_));
+    lagging_ = lag_allowed ? six(highest) : "";
+    EXPECT_TRUE(c.last_number() >= highest || lag_allowed)
+        << where << ": control record " << c.last_number() << ", memlet " << highest;
+    EXPECT_GE(c.last_number(), last_) << where << ": the counter went back";
+    model_ = c.memlets;
+    last_ = std::max(last_, c.last_number());
+  }
+
+  // The program sits at the ACTION field after a fresh start: the file must
+  // hold exactly the model, with a control record not behind any memlet.
+  void check_at_main_screen(const std::string& where) {
+    LockFreeFileLayer files;
+    const MemletFileCheck c = check_memlet_file(files, kName);
+    ASSERT_EQ(c.problems(), "") << where;
+    EXPECT_EQ(c.memlets, model_) << where;
+    EXPECT_GE(c.last_number(), c.highest_memlet()) << where << ": control record behind";
+    EXPECT_GE(c.last_number(), last_) << where;
+    last_ = std::max(last_, c.last_number());
+    lagging_.clear();
+  }
+
+  std::string any_memlet() {
+    auto it = model_.begin();
+    std::advance(it, static_cast<long>(rng_() % model_.size()));
+    return it->first;
+  }
+
+  // How long an action takes from its keys to its outcome, learnt as the
+  // rounds go; kills are spread over that time.
+  SteadyClock::duration& took(Action a) { return took_[static_cast<int>(a)]; }
+  void learn(Action a, SteadyClock::duration d) {
+    took(a) = std::max(took(a), d);
+  }
+
+  TempDir dir;
+  std::mt19937 rng_{static_cast<unsigned>(env_number("GOMEMLET_PROOF_SEED", 20240611))};
+  std::map<std::string, std::string> model_;
+  long last_ = 0;
+  std::string lagging_;  // a memlet the control record may still lag behind
+  SteadyClock::duration took_[7] = {5ms, 5ms, 5ms, 5ms, 5ms, 5ms, 5ms};
+  int kills_by_action_[7] = {};
+  int acknowledged_ = 0;
+};
+
+TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
+  const long rounds = env_number("GOMEMLET_PROOF_ROUNDS", 240);
+  const std::string seed = std::to_string(env_number("GOMEMLET_PROOF_SEED", 20240611));
+  {
+    // The file is created by the program itself, then seeded by a few adds.
+    ProofProgram p(GOMEMLET_BINARY, dir.path());
+    ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait)) << p.pty().screen().dump();
+    ASSERT_TRUE(p.end(kWait));
+  }
+  int next_sample = 1;
+  for (long round = 0; round < rounds; ++round) {
+    const std::string where = "round " + std::to_string(round) + " (seed " + seed + ")";
+    ProofProgram p(GOMEMLET_BINARY, dir.path());
+    ASSERT_TRUE(p.started());
+    // A kill at any time may have left the control file empty: type the
+    // whole name over whatever is offered.
+    const std::string name_keys = std::string(kName) + "\r";
+
+    InFlight f;
+    const unsigned roll = rng_() % 100;
+    f.action = roll < 28   ? Action::add
+               : roll < 48 ? Action::change
+               : roll < 62 ? Action::delete_memlet
+               : roll < 74 ? Action::list
+               : roll < 80 ? Action::purge
+               : roll < 92 ? Action::start_up
+                           : Action::typing;
+    if (model_.empty() && (f.action == Action::change || f.action == Action::delete_memlet))
+      f.action = Action::add;
+
+    if (f.action == Action::start_up) {
+      ASSERT_TRUE(p.pty().wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << where;
+      const auto t0 = SteadyClock::now();
+      p.pty().send(name_keys);
+      const auto kill_after = std::chrono::microseconds(
+          rng_() % (std::chrono::duration_cast<std::chrono::microseconds>(took(f.action)).count() + 1));
+      const bool reached = p.wait_briefly([&] { return p.main_screen_shown(); }, kill_after);
+      if (reached) learn(f.action, SteadyClock::now() - t0);
+    } else {
+      ASSERT_TRUE(p.open_main_screen(name_keys, kWait)) << where << "\n" << p.pty().screen().dump();
+      check_at_main_screen(where + ", fresh start");
+      if (HasFatalFailure()) return;
+
+      std::string keys, outcome;
+      MemletSpec spec;
+      switch (f.action) {
+        case Action::add:
+        case Action::typing:
+          spec = sample_memlet(next_sample++, static_cast<unsigned>(round));
+          spec.number = six(last_ + 1);
+          spec.description[1] = static_cast<char>('a' + round % 26);
+          keys = ActionKeys::add(spec);
+          outcome = ack::added;
+          break;
+        case Action::change:
+          spec = sample_memlet(next_sample++, static_cast<unsigned>(round));
+          spec.number = any_memlet();
+          keys = ActionKeys::change(spec);
+          outcome = ack::changed;
+          break;
+        case Action::delete_memlet:
+          spec.number = any_memlet();
+          keys = ActionKeys::delete_memlet(spec.number);
+          outcome = ack::deleted;
+          break;
+        case Action::list:
+          keys = ActionKeys::list_one_day(round % 2 ? "010188" : "061590");
+          outcome = "Press any key";
+          break;
+        case Action::purge:
+          keys = ActionKeys::purge(kPurgeDate);
+          outcome = "THINGS TO DO";
+          break;
+        case Action::start_up: break;
+      }
+      if (f.action != Action::list && f.action != Action::purge && f.action != Action::typing) {
+        f.number = spec.number;
+        if (f.action != Action::delete_memlet) f.bytes = memlet_bytes(spec);
+      }
+      if (f.action == Action::typing) {
+        // Killed part-way through typing: nothing may be stored.
+        keys.resize(1 + rng_() % (keys.size() - 1));
+      }
+      p.mark();
+      const auto t0 = SteadyClock::now();
+      p.pty().send(keys);
+      const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(took(f.action));
+      const auto kill_after = std::chrono::microseconds(rng_() % (budget.count() * 6 / 5 + 1));
+      const bool done = p.wait_briefly([&] { return p.seen_since_mark(outcome); }, kill_after);
+      if (done) learn(f.action, SteadyClock::now() - t0);
+    }
+    p.pty().kill(SIGKILL);
+    const auto status = p.pty().wait_for_exit(kWait);
+    ASSERT_TRUE(status) << where << ": the program did not die";
+    if (status->exited) {
+      ADD_FAILURE() << where << ": ended by itself with " << status->code;
+    }
+    if (!f.number.empty() && f.action != Action::typing) {
+      f.acknowledged = p.seen_since_mark(f.action == Action::add      ? ack::added
+                                         : f.action == Action::change ? ack::changed
+                                                                      : ack::deleted);
+    }
+    acknowledged_ += f.acknowledged ? 1 : 0;
+    ++kills_by_action_[static_cast<int>(f.action)];
+    check_after_kill(f, where + ", " + kActionNames[static_cast<int>(f.action)] + " killed");
+    if (HasFailure()) return;
+  }
+  // A last fresh start: the file opens and its counter is sound.
+  ProofProgram p(GOMEMLET_BINARY, dir.path());
+  ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait)) << p.pty().screen().dump();
+  check_at_main_screen("the last start");
+  EXPECT_TRUE(p.end(kWait));
+
+  std::string spread;
+  for (int a = 0; a < 7; ++a)
+    spread += std::string(kActionNames[a]) + " " + std::to_string(kills_by_action_[a]) + "  ";
+  RecordProperty("kills", spread);
+  std::printf("kills: %s; acknowledged changes: %d; memlets at the end: %zu\n", spread.c_str(),
+              acknowledged_, model_.size());
+  for (int a = 0; a < 7; ++a) EXPECT_GT(kills_by_action_[a], 0) << kActionNames[a];
+  EXPECT_GT(acknowledged_, 0);
+}
+
+}  // namespace
+}  // namespace gm::test

@@ -1,0 +1,134 @@
+#include "support/proof_program.h"
+
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "memlets/memlet_record.h"
+
+namespace gm::test {
+namespace {
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string s(text);
+  s.resize(width, ' ');
+  return s;
+}
+
+// Hour, minute, day field, month, day, year and the description, each field
+// typed to its full width.
+std::string memlet_fields(const MemletSpec& m) {
+  std::string keys;
+  if (m.time.empty()) {
+    keys += "    ";
+  } else {
+    keys += m.time.substr(0, 2);
+    keys += m.time.substr(3, 2);
+  }
+  keys += padded(m.day, 4);
+  keys += m.date;  // six characters: three parts of two fill themselves
+  keys += m.description;
+  keys += xterm::f4;
+  return keys;
+}
+
+}  // namespace
+
+std::string ActionKeys::add(const MemletSpec& spec) { return "A" + memlet_fields(spec); }
+
+std::string ActionKeys::change(const MemletSpec& spec) {
+  return "C" + spec.number + std::string(xterm::enter) + memlet_fields(spec);
+}
+
+std::string ActionKeys::delete_memlet(std::string_view number) {
+  return "D" + std::string(number) + std::string(xterm::enter) + "Y";
+}
+
+std::string ActionKeys::list_one_day(std::string_view mmddyy) {
+  return "L" + std::string(mmddyy) + std::string(xterm::enter) + "S";
+}
+
+std::string ActionKeys::purge(std::string_view mmddyy) { return "P" + std::string(mmddyy); }
+
+ProofProgram::ProofProgram(const std::string& binary, const std::string& dir, int rows,
+                           int columns) {
+  PtySession::Options o;
+  o.working_dir = dir;
+  o.rows = rows;
+  o.columns = columns;
+  pty_ = std::make_unique<PtySession>(binary, o);
+}
+
+bool ProofProgram::main_screen_shown() {
+  ScreenModel& s = pty_->screen();
+  return s.row_text(1).find("THINGS TO DO") != std::string::npos &&
+         s.row_text(6).find("ACTION:") != std::string::npos && s.cursor_row() == 6 &&
+         s.cursor_column() == 24;
+}
+
+bool ProofProgram::open_main_screen(std::string_view name_keys, Millis timeout) {
+  if (!pty_->wait_for_text(21, "REMINDER FILENAME?: ", timeout)) return false;
+  pty_->send(name_keys);
+  return pty_->wait_until([&] { return main_screen_shown(); }, timeout);
+}
+
+bool ProofProgram::wait_briefly(const std::function<bool()>& done,
+                                std::chrono::microseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    pty_->pump(Millis(0));
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
+bool ProofProgram::end(Millis timeout) {
+  pty_->send("E");
+  const auto status = pty_->wait_for_exit(timeout);
+  return status && status->exited && status->code == 0;
+}
+
+void write_memlet_file(const std::string& path, const std::vector<MemletSpec>& memlets,
+                       std::string_view last_number) {
+  PosixFileLayer files;
+  KeyedFile f(files, Durability::scratch);
+  if (!f.open_output(path, memlet_key_length).ok()) throw std::runtime_error("open_output " + path);
+  if (!f.write(control_record_bytes(last_number)).ok()) throw std::runtime_error("control record");
+  for (const auto& m : memlets)
+    if (!f.write(memlet_bytes(m)).ok()) throw std::runtime_error("write " + m.number);
+  f.close();
+}
+
+MemletSpec sample_memlet(int number, unsigned seed) {
+  std::mt19937 rng(seed * 7919u + static_cast<unsigned>(number));
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* days[] = {"", "", "", "MON^", "FRI3", "SUN1", "WED^"};
+  MemletSpec m;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06d", number);
+  m.number = buf;
+  if (pick(3) != 0) {
+    std::snprintf(buf, sizeof buf, "%02d:%02d", pick(24), pick(60));
+    m.time = buf;
+  }
+  m.day = days[pick(7)];
+  std::string date;
+  std::snprintf(buf, sizeof buf, "%02d", 1 + pick(12));
+  date += pick(4) == 0 ? "^^" : buf;
+  std::snprintf(buf, sizeof buf, "%02d", 1 + pick(28));
+  date += pick(4) == 0 ? "^^" : buf;
+  // Years 86 and 87 fall to a purge up to 01/01/88; 90 and ^^ never do.
+  static const char* years[] = {"86", "87", "90", "90", "^^"};
+  date += years[pick(5)];
+  m.date = date;
+  static const char* words[] = {"call", "Ann", "buy", "milk", "dentist", "pay", "rent",
+                                "fix", "bike", "send", "card", "to", "Bob", "at", "noon"};
+  std::string d = "#" + m.number;
+  const int n = 1 + pick(5);
+  for (int i = 0; i < n; ++i) d += std::string(" ") + words[pick(15)];
+  m.description = d;  // well under one line: no word wrap
+  return m;
+}
+
+}  // namespace gm::test
