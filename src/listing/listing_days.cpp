@@ -57,6 +57,7 @@ void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_d
     ++i;
     ++run.day;
   }
+  s.listing.day_index.build(s.listing.listing_days);
   put_two_digits(start_date.data(), run.month);
   put_two_digits(start_date.data() + 2, run.day);
   put_two_digits(start_date.data() + 4, run.year_offset);

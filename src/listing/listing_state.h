@@ -2,6 +2,8 @@
 #include "keyed_file/file_status.h"
 #include "listing/calendar.h"
 #include "listing/listing_day.h"
+#include "listing/listing_day_index.h"
+#include "listing/work_batch.h"
 #include "screens/field.h"
 
 namespace gm {
@@ -18,10 +20,14 @@ struct ListingState {
   CalendarTable calendar;
   bool calendar_built = false;
 
-  // The days of the current listing.
+  // The days of the current listing, and which of them each memlet can
+  // fall on at all.
   ListingDays listing_days;
+  ListingDayIndex day_index;
 
-  // The work file's last status.
+  // The work records of the walk not yet written, and the work file's last
+  // status.
+  WorkBatch work_batch;
   FileStatus work_status;
 
   // The report.

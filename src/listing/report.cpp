@@ -1,5 +1,6 @@
 #include "listing/report.h"
 
+#include <array>
 #include <cstring>
 
 #include "screens/terminal.h"
@@ -46,10 +47,12 @@ std::size_t description_length_of(const WorkRecord& work) {
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+// A line of the report filled with blanks to the printer's 80 characters.
 void print_line(RunState& s, int advance, std::string_view line) {
-  std::string out(line);
-  out.resize(80, ' ');
-  s.printer.print_after_advancing(advance, out);
+  std::array<char, 80> out;
+  out.fill(' ');
+  line.copy(out.data(), line.size() < out.size() ? line.size() : out.size());
+  s.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ void print_report(RunState& s, KeyedFile& work_file) {
 }
 
 void report_record(RunState& s, KeyedFile& work_file, Report& report) {
-  std::string stored;
+  std::string& stored = report.stored;
   s.listing.work_status = work_file.read_next(stored);
   if (s.listing.work_status.end_of_file()) {
     s.end_of_file_flag = 'Y';
@@ -105,9 +108,10 @@ void day_heading(RunState& s, const WorkRecord& work) {
     write_at(s, 1, 1, heading.view());
     s.listing.line_counter = 3;
   } else if (s.listing.line_counter > 55) {
-    std::string line(heading.view());
-    line.resize(80, ' ');
-    s.printer.print_at_new_page(line);
+    std::array<char, 80> line;
+    line.fill(' ');
+    heading.view().copy(line.data(), heading.width);
+    s.printer.print_at_new_page(std::string_view(line.data(), line.size()));
     s.printer.print_after_advancing(1, blank_print_line);
     s.listing.line_counter = 2;
   } else {

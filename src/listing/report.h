@@ -18,6 +18,7 @@ inline constexpr std::string_view error_reading_work_file =
 
 // The report's working areas, for one report.
 struct Report {
+  std::string stored;  // the record as read
   WorkRecord work;
   Field<74> detail_line;
 };

@@ -26,11 +26,20 @@ void set_day(WorkRecord& work, const ListingDay& day) {
 // Every failed write stops the build: a duplicate, a full disk, or a file
 // that could not be written at all. Going on would list days as empty that
 // are not.
-bool write(RunState& s, KeyedFile& work_file, const WorkRecord& work, std::size_t length) {
-  s.listing.work_status = work_file.write(work.record(length));
-  if (s.listing.work_status.ok()) return true;
+bool check_write(RunState& s, FileStatus status) {
+  s.listing.work_status = status;
+  if (status.ok()) return true;
   show_message_and_wait(s, error_writing_work_file);
   return false;
+}
+
+bool write(RunState& s, KeyedFile& work_file, const WorkRecord& work, std::size_t length) {
+  return check_write(s, work_file.write(work.record(length)));
+}
+
+bool write_held_records(RunState& s, KeyedFile& work_file) {
+  if (s.listing.work_batch.empty()) return true;
+  return check_write(s, s.listing.work_batch.write_all(work_file));
 }
 
 }  // namespace
@@ -38,7 +47,7 @@ bool write(RunState& s, KeyedFile& work_file, const WorkRecord& work, std::size_
 void select_memlets(RunState& s, KeyedFile& work_file) {
   const FileStatus read = read_next_memlet(s);
   if (s.end_of_file_flag == 'Y') {
-    write_no_activity_records(s, work_file);
+    if (write_held_records(s, work_file)) write_no_activity_records(s, work_file);
     return;
   }
   if (!read.ok()) {
@@ -46,18 +55,22 @@ void select_memlets(RunState& s, KeyedFile& work_file) {
     // ends and the report shows what was written.
     show_message_and_wait(s, error_reading_memlets_in_walk);
     s.end_of_file_flag = 'Y';
+    (void)write_held_records(s, work_file);
     return;
   }
-  for (ListingDay& day : s.listing.listing_days) {
-    if (!day.in_use()) break;
-    if (memlet_falls_on(s.current_memlet, day) && !write_work_record(s, work_file, day)) {
+  // Only the days the memlet can fall on are tested, in their order.
+  for (const std::uint8_t i : s.listing.day_index.candidates(s.current_memlet)) {
+    ListingDay& day = s.listing.listing_days[i];
+    if (!day.in_use()) continue;
+    if (memlet_falls_on(s.current_memlet, day) && !write_work_record(s, work_file, i)) {
       s.end_of_file_flag = 'Y';
       return;
     }
   }
 }
 
-bool write_work_record(RunState& s, KeyedFile& work_file, ListingDay& day) {
+bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
+  ListingDay& day = s.listing.listing_days[i];
   day.has_entries = 'Y';
   const MemletRecord& m = s.current_memlet;
   const int length = stored_description_length(m);
@@ -67,7 +80,8 @@ bool write_work_record(RunState& s, KeyedFile& work_file, ListingDay& day) {
   set_day(work, day);
   std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
   work.work_number = m.memlet_number;
-  return write(s, work_file, work, WorkRecord::fixed_length + static_cast<std::size_t>(length));
+  s.listing.work_batch.add(i, work.record(WorkRecord::fixed_length + static_cast<std::size_t>(length)));
+  return !s.listing.work_batch.full() || write_held_records(s, work_file);
 }
 
 void write_no_activity_records(RunState& s, KeyedFile& work_file) {

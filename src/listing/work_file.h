@@ -21,11 +21,13 @@ inline constexpr std::string_view error_reading_memlets_in_walk =
 // read, so the caller repeats it until the flag is "Y".
 void select_memlets(RunState& s, KeyedFile& work_file);
 
-// Writes the work record of current_memlet for the day; false (after the
-// message and its wait) when the write failed.
-bool write_work_record(RunState& s, KeyedFile& work_file, ListingDay& day);
+// Makes the work record of current_memlet for day i (from 0). Records are
+// held and written in key order at the end of the walk, or whenever enough
+// are held; false (after the message and its wait) when a write failed.
+bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i);
 
-// One no-activity record for each day of the listing without a work record.
+// One no-activity record for each day of the listing without a work record;
+// the held records must have been written.
 void write_no_activity_records(RunState& s, KeyedFile& work_file);
 
 }  // namespace gm

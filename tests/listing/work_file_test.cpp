@@ -177,27 +177,48 @@ TEST_F(WalkTest, AWholeWalkReadsEachMemletOnceThenEnds) {
   EXPECT_TRUE(run.reads.empty()) << "no message";
 }
 
-TEST_F(WalkTest, AFailedWriteStopsTheWalkWithItsMessage) {
-  // A record already under the key of memlet 000002 on 01/02/86.
-  ASSERT_TRUE(work.write("860102     000002TUE" + std::string(6, '\0') + "003OLD").ok());
+// A record already under the key of memlet 000002 on 01/02/86.
+const std::string old_record = "860102     000002TUE" + std::string(6, '\0') + "003OLD";
+
+TEST_F(WalkTest, AFailedWriteStopsWritingWithItsMessage) {
+  ASSERT_TRUE(work.write(old_record).ok());
+  run.console.press(keys::enter);
+  EXPECT_EQ(walk(), 3);
+  ASSERT_EQ(run.reads.size(), 1u);
+  EXPECT_EQ(run.reads[0].message(), "ERROR WRITING WORK FILE - HIT ENTER TO CONTINUE     ");
+  EXPECT_EQ(s.message_text.view(), banner_text);
+  // The records go out in key order, so what was written before the failed
+  // one is whole days and the start of the next; no no-activity records.
+  EXPECT_EQ(run.work_keys(), (std::vector<std::string>{
+                                 work_key("860101", "", "000001"), work_key("860101", "", "000002"),
+                                 work_key("860102", "", "000001"), work_key("860102", "", "000002")}));
+  EXPECT_EQ(run.work_records()[3], old_record);
+}
+
+TEST_F(WalkTest, WithRecordsWrittenAsTheyComeAFailedWriteEndsTheWalkAtOnce) {
+  s.listing.work_batch = WorkBatch(1);  // every record is written at once
+  ASSERT_TRUE(work.write(old_record).ok());
   run.console.press(keys::enter);
   EXPECT_EQ(walk(), 2) << "the second memlet ends the walk";
   ASSERT_EQ(run.reads.size(), 1u);
   EXPECT_EQ(run.reads[0].message(), "ERROR WRITING WORK FILE - HIT ENTER TO CONTINUE     ");
-  EXPECT_EQ(s.message_text.view(), banner_text);
-  // The first memlet's three days, the second's first day and the old
-  // record; no no-activity records.
   EXPECT_EQ(run.work_keys(), (std::vector<std::string>{
                                  work_key("860101", "", "000001"), work_key("860101", "", "000002"),
                                  work_key("860102", "", "000001"), work_key("860102", "", "000002"),
                                  work_key("860103", "", "000001")}));
 }
 
+TEST_F(WalkTest, RecordsWrittenAsTheyComeGiveTheSameFile) {
+  s.listing.work_batch = WorkBatch(1);
+  EXPECT_EQ(walk(), 3);
+  EXPECT_EQ(run.work_keys().size(), 6u);
+}
+
 TEST_F(WalkTest, AWorkFileThatCannotBeWrittenStopsTheWalk) {
   work.close();  // every write now fails, not with an invalid key
   run.console.press(keys::enter);
-  EXPECT_EQ(walk(), 1);
-  ASSERT_EQ(run.reads.size(), 1u);
+  EXPECT_EQ(walk(), 3);
+  ASSERT_EQ(run.reads.size(), 1u) << "one message, not one per record";
   EXPECT_EQ(run.reads[0].message(), "ERROR WRITING WORK FILE - HIT ENTER TO CONTINUE     ");
 }
 

@@ -1,0 +1,61 @@
+#include "listing/listing_day_index.h"
+
+#include <string_view>
+
+namespace gm {
+namespace {
+
+// A two-digit part as a number, or -1 for the wildcard or anything else.
+int number(const char* p) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
+  return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+int weekday_number(std::string_view name) {
+  static constexpr std::string_view names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+  for (int i = 0; i < 7; ++i)
+    if (name == names[i]) return i;
+  return -1;
+}
+
+}  // namespace
+
+void ListingDayIndex::build(const ListingDays& days) {
+  for (auto& v : by_month_day_) v.clear();
+  for (auto& v : by_day_) v.clear();
+  for (auto& v : by_month_) v.clear();
+  for (auto& v : by_weekday_) v.clear();
+  all_.clear();
+  for (std::size_t i = 0; i < days.size() && days[i].in_use(); ++i) {
+    const auto at = static_cast<std::uint8_t>(i);
+    const int month = number(days[i].date_month.data());
+    const int day = number(days[i].date_day.data());
+    const int weekday = weekday_number(days[i].weekday_name.view());
+    all_.push_back(at);
+    const bool month_ok = month >= 1 && month <= 12;
+    const bool day_ok = day >= 0 && day < 32;
+    if (month_ok && day_ok) by_month_day_[static_cast<std::size_t>(month * 32 + day)].push_back(at);
+    if (day_ok) by_day_[static_cast<std::size_t>(day)].push_back(at);
+    if (month_ok) by_month_[static_cast<std::size_t>(month)].push_back(at);
+    if (weekday >= 0) by_weekday_[static_cast<std::size_t>(weekday)].push_back(at);
+  }
+}
+
+const std::vector<std::uint8_t>& ListingDayIndex::candidates(const MemletRecord& memlet) const {
+  const bool month_free = memlet.date_month == "^^";
+  const bool day_free = memlet.date_day == "^^";
+  const int month = number(memlet.date_month.data());
+  const int day = number(memlet.date_day.data());
+  // A given part that is not a number matches no day.
+  if ((!month_free && (month < 1 || month > 12)) || (!day_free && (day < 0 || day > 31))) return none_;
+  if (!month_free && !day_free) return by_month_day_[static_cast<std::size_t>(month * 32 + day)];
+  if (!day_free) return by_day_[static_cast<std::size_t>(day)];
+  if (!month_free) return by_month_[static_cast<std::size_t>(month)];
+  if (!(memlet.weekday == "   ")) {
+    const int weekday = weekday_number(memlet.weekday.view());
+    return weekday < 0 ? none_ : by_weekday_[static_cast<std::size_t>(weekday)];
+  }
+  return all_;
+}
+
+}  // namespace gm
