@@ -42,7 +42,7 @@ const Data& data() {
     for (int i = 0; i < kRecords; ++i) numbers[i] = i + 1;
     std::shuffle(numbers.begin(), numbers.end(), rng);
     for (int n : numbers) {
-      char key[7];
+      char key[16];
       std::snprintf(key, sizeof key, "%06d", n);
       std::string r = key;
       std::size_t len = 30 + rng() % 400;

@@ -33,7 +33,7 @@ Change change_for(unsigned round, unsigned i) {
   Change c;
   unsigned roll = rng() % 10;
   c.kind = roll < 5 ? 'w' : roll < 8 ? 'r' : 'd';
-  char key[7];
+  char key[16];
   std::snprintf(key, sizeof key, "%06u", static_cast<unsigned>(rng() % 40));
   c.key = key;
   std::size_t len = 6 + rng() % 424;

@@ -206,7 +206,7 @@ TEST_F(KeyedFileRecords, CompactionKeepsEveryRecordAndShrinksTheFile) {
   ASSERT_EQ(st(file.open_io("F.DAT", 6)), "00");
   for (int round = 0; round < 50; ++round)
     for (int i = 0; i < 20; ++i) {
-      char key[7];
+      char key[16];
       std::snprintf(key, sizeof key, "%06d", i);
       if (round > 0) {
         ASSERT_EQ(st(file.remove(key)), "00");
