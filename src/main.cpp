@@ -1,6 +1,7 @@
 // The program's entry: the real terminal, clock, printer and file system,
 // and the guard that gives the terminal its settings back however the run
 // ends.
+#include <signal.h>
 #include <unistd.h>
 
 #include "keyed_file/file_layer.h"
@@ -13,6 +14,9 @@
 #include "screens/terminal.h"
 
 int main() {
+  // A write past the file-size limit must fail with EFBIG (reported as a
+  // full disk) rather than kill the program with the record half-stored.
+  ::signal(SIGXFSZ, SIG_IGN);
   gm::TerminalGuard guard(STDIN_FILENO);
   gm::TtyConsole console(STDIN_FILENO, STDOUT_FILENO, &guard);
   gm::SystemClock clock;
