@@ -1,8 +1,10 @@
 // A 60-day listing to the printer over 100,000 memlets of mixed recurrence
 // (about one in a hundred falls on each day), against:
 //   - its unavoidable work, measured in the same run: one read-next pass over
-//     the memlet file, writing and reading back the same work records, and
-//     writing the same printer lines to a print file;
+//     the memlet file, writing (in key order) and reading back the same work
+//     records, and writing the same printer lines to a print file; the same
+//     with the records written in the order a walk finds them shows what the
+//     listing saves by holding them back and writing them in key order;
 //   - Remind (/usr/bin/remind) computing the same days from the same
 //     reminders written in its own language.
 // The listing is driven through its request screen by a console that types
@@ -344,9 +346,9 @@ void BM_Remind(benchmark::State& st) {
   for (auto _ : st) run_remind(false);
 }
 
-BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_UnavoidableWork)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_UnavoidableWorkWalkOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnavoidableWork)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnavoidableWorkWalkOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Remind)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each benchmark's time per iteration, for the ratios at the end.
@@ -362,6 +364,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (::access("/usr/bin/remind", X_OK) != 0) {
+    std::printf("/usr/bin/remind is missing: scripts/install-deps.sh installs it\n");
+    return 1;
+  }
   const char* base = std::getenv("GOMEMLET_BENCH_DIR");
   std::string dir = std::string(base ? base : "/tmp") + "/listing_bench.XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr || ::chdir(dir.c_str()) != 0) {
@@ -394,8 +400,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double listing = reporter.times["BM_Listing/iterations:5"];
-  const double unavoidable = reporter.times["BM_UnavoidableWork/iterations:5"];
+  const double listing = reporter.times["BM_Listing/iterations:10"];
+  const double unavoidable = reporter.times["BM_UnavoidableWork/iterations:10"];
   const double remind = reporter.times["BM_Remind/iterations:1"];
   int rc = 0;
   if (listing > 0 && unavoidable > 0) {
