@@ -39,6 +39,13 @@ void open_memlet_file(RunState& s) {
   const std::string name(trimmed_name(s.memlet_file_name));
   if (name.empty() || name.find('\0') != std::string::npos) return;  // names no file
   const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
+  if (opened.ok()) {
+    // A file of ours without a single record is what a start leaves that
+    // was cut off between creating the file and writing its control record
+    // (the control record is never deleted for good): finish that step.
+    if (s.memlet_file.record_count() == 0) (void)s.memlet_file.write(initial_control_record());
+    return;
+  }
   // Only a file that is really not there is created: a file that exists but
   // cannot be opened (locked, damaged, no permission) is never replaced.
   if (opened != status::file_missing || something_at(name)) return;

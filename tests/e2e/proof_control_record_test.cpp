@@ -1,8 +1,9 @@
 // Start-up after a run that died between storing a new memlet and rewriting
 // the control record: the counter is caught up with that memlet, so the next
-// add gets a free number.
+// add gets a free number. And after one that died while it created the file.
 #include <gtest/gtest.h>
 
+#include "keyed_file/keyed_file.h"
 #include "memlets/maintenance.h"
 #include "screens/start_up.h"
 #include "support/proof_memlet_file.h"
@@ -77,6 +78,28 @@ TEST(StartUpCounter, TheNextAddAfterTheCatchUpGetsTheNextFreeNumber) {
   ASSERT_EQ(file.memlets.count("000005"), 1u);
   EXPECT_EQ(file.memlets.at("000005").substr(29), "NEW");
   EXPECT_EQ(file.control->substr(6, 6), "000005");
+}
+
+// What a start leaves that died after creating the file and before writing
+// its control record: a keyed file with no record at all.
+TEST(StartUpCreation, AMemletFileWithNoRecordAtAllGetsItsControlRecord) {
+  TestRun run;
+  {
+    PosixFileLayer files;
+    KeyedFile f(files, Durability::scratch);
+    ASSERT_TRUE(f.open_output("MEMLETS.DAT", memlet_key_length).ok());
+    f.close();
+  }
+  TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
+  run.console.press(keys::enter);
+  RunState& s = *run.state;
+  ASSERT_TRUE(start_up(s));
+  EXPECT_EQ(s.last_memlet_number.str(), "000000");
+  shut_down(s);
+  const MemletFileCheck file = check_memlet_file("MEMLETS.DAT");
+  ASSERT_EQ(file.problems(), "");
+  EXPECT_EQ(*file.control, initial_control_record());
+  EXPECT_TRUE(file.memlets.empty());
 }
 
 }  // namespace

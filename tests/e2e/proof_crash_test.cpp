@@ -265,5 +265,46 @@ TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
   EXPECT_GT(acknowledged_, 0);
 }
 
+// A kill while start-up creates a new memlet file: the next start opens the
+// file (or creates it) with its control record, never a file without one.
+TEST(CrashWhileCreating, TheNextStartFindsAWholeFileOrNone) {
+  TempDir dir;
+  std::mt19937 rng(static_cast<unsigned>(env_number("GOMEMLET_PROOF_SEED", 20240611)));
+  const long rounds = std::max(20L, env_number("GOMEMLET_PROOF_ROUNDS", 240) / 6);
+  long budget_us = 3000;
+  for (long round = 0; round < rounds; ++round) {
+    const std::string name = "NEW" + std::to_string(round) + ".DAT";
+    const std::string where = "round " + std::to_string(round);
+    // Typed to the field's full width: the entry ends by itself, and no
+    // remembered name shows through.
+    std::string typed_name = name;
+    typed_name.resize(30, ' ');
+    {
+      ProofProgram p(GOMEMLET_BINARY, dir.path());
+      ASSERT_TRUE(p.pty().wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << where;
+      const auto t0 = SteadyClock::now();
+      p.pty().send(typed_name);
+      const auto kill_after = std::chrono::microseconds(rng() % static_cast<unsigned>(budget_us));
+      if (p.wait_briefly([&] { return p.main_screen_shown(); }, kill_after)) {
+        budget_us = std::max<long>(
+            budget_us, std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - t0)
+                           .count());
+      }
+      p.pty().kill(SIGKILL);
+      ASSERT_TRUE(p.pty().wait_for_exit(kWait)) << where;
+    }
+    ProofProgram p(GOMEMLET_BINARY, dir.path());
+    ASSERT_TRUE(p.pty().wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << where;
+    p.pty().send(typed_name);
+    ASSERT_TRUE(p.pty().wait_until([&] { return p.main_screen_shown(); }, kWait))
+        << where << "\n" << p.pty().screen().dump();
+    ASSERT_TRUE(p.end(kWait)) << where;
+    const MemletFileCheck c = check_memlet_file(name);
+    ASSERT_EQ(c.problems(), "") << where;
+    EXPECT_EQ(c.last_number(), 0) << where;
+    EXPECT_TRUE(c.memlets.empty()) << where;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
