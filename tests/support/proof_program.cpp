@@ -105,7 +105,7 @@ MemletSpec sample_memlet(int number, unsigned seed) {
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   static const char* days[] = {"", "", "", "MON^", "FRI3", "SUN1", "WED^"};
   MemletSpec m;
-  char buf[8];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%06d", number);
   m.number = buf;
   if (pick(3) != 0) {
