@@ -3,18 +3,13 @@
 #include <algorithm>
 
 namespace gm::tool {
-namespace {
 
-bool digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string shown(std::string_view s) {
-  std::string out = "\"";
+std::string escaped(std::string_view s, bool escape_quotes) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126 || c == '"' || c == '\\') {
-      static constexpr char hex[] = "0123456789ABCDEF";
+    if (u < 32 || u > 126 || (escape_quotes && (c == '"' || c == '\\'))) {
       out += "\\x";
       out += hex[u >> 4];
       out += hex[u & 15];
@@ -22,8 +17,16 @@ std::string shown(std::string_view s) {
       out += c;
     }
   }
-  return out + "\"";
+  return out;
 }
+
+namespace {
+
+bool digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string shown(std::string_view s) { return "\"" + escaped(s, true) + "\""; }
 
 // A date part: "^^", or two digits from first to last.
 void check_date_part(std::string_view part, std::string_view name, std::string_view first,

@@ -10,6 +10,10 @@
 
 namespace gm::tool {
 
+// Bytes below 32 or above 126 as \xHH (and, when asked, '"' and '\\' too),
+// so a report line shows exactly what a record holds.
+std::string escaped(std::string_view s, bool escape_quotes);
+
 // Each problem of one memlet field, as short sentences; empty when good.
 // The number must be 000001-999999; the time blank or HH:MM with an hour
 // 00-24 and a minute 00-59 (compared as text, as the time entry does); the

@@ -9,25 +9,6 @@
 #include "tool_lib/verify_log.h"
 
 namespace gm::tool {
-namespace {
-
-std::string shown_key(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126) {
-      static constexpr char hex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
   const LogReport log = check_log(files, path);
@@ -74,7 +55,7 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     const std::string key = record.substr(0, memlet_key_length);
     if (key == control_record_key) continue;
     ++memlets;
-    const std::string where = "record " + std::to_string(position) + " (key " + shown_key(key) + ")";
+    const std::string where = "record " + std::to_string(position) + " (key " + escaped(key, false) + ")";
     for (const std::string& p : check_memlet_record(record)) problem(where, p);
     if (!last_number.empty() && key > last_number)
       problem(where, "number above the last number given " + last_number + ": a later add would collide");
