@@ -3,6 +3,7 @@
 // main screen and the common answer to the key that ended it.
 #include <span>
 
+#include "screens/entry_keys.h"
 #include "screens/run_state.h"
 
 namespace gm {
@@ -13,15 +14,5 @@ int accept_sub_field(RunState& s, int row, int column, std::span<char> field);
 
 // Writes the sub-field in normal video at its place.
 void write_sub_field(RunState& s, int row, int column, std::span<const char> field);
-
-enum class KeyOutcome {
-  leave,   // Esc: leave the entry at once
-  again,   // F1 or a key with no meaning here, already answered
-  check,   // Enter, or the field was filled
-};
-
-// F1 shows help; any key other than Esc, Enter or a filled field gets
-// "BEG YOUR PARDON?" and a wait. The caller then enters its field again.
-KeyOutcome answer_key(RunState& s, int code);
 
 }  // namespace gm

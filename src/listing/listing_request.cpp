@@ -1,7 +1,7 @@
 #include "listing/listing_request.h"
 
 #include "listing/list_things_to_do.h"
-#include "screens/help_viewer.h"
+#include "screens/entry_keys.h"
 #include "screens/terminal.h"
 
 namespace gm {
@@ -37,25 +37,13 @@ bool in_range(const char* p, std::string_view low, std::string_view high) {
   return part >= low && part <= high;
 }
 
-// What the entries share after a key that is not Enter or a full field:
-// F1 shows help (which repaints this screen), any other key is refused.
-// True when the key was one of these and the field is to be entered again.
-bool handled_other_key(RunState& s, int code) {
-  if (code == key_code::enter || code == key_code::filled) return false;
-  if (code == scan::f1) {
-    show_help(s);
-  } else {
-    show_message_and_wait(s, beg_your_pardon);
-  }
-  return true;
-}
-
 int enter_date_field(RunState& s, Field<6>& date, int column, bool blank_means_start) {
   for (;;) {
     move_cursor(s, date_row, column);
     const int code = accept_field(s, date, FieldKind::text);
-    if (code == key_code::esc) return code;
-    if (handled_other_key(s, code)) continue;
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;
     if (blank_means_start && date.is_blank()) {
       date = s.listing.start_date;
       return code;
@@ -98,8 +86,9 @@ int enter_output_choice(RunState& s) {
     write_at(s, choice_row, choice_column, std::string_view(&choice, 1));
     move_cursor(s, choice_row, choice_column);
     const int code = accept_field(s, std::span<char>(&choice, 1), FieldKind::text);
-    if (code == key_code::esc) return code;
-    if (handled_other_key(s, code)) continue;
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;
     if (choice == 's' || choice == 'S' || choice == 'p' || choice == 'P') {
       s.listing.output_choice = (choice == 's' || choice == 'S') ? 'S' : 'P';
       return code;

@@ -1,6 +1,6 @@
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/help_viewer.h"
+#include "screens/entry_keys.h"
 #include "screens/terminal.h"
 
 namespace gm {
@@ -15,15 +15,9 @@ int enter_purge_date(RunState& s) {
     write_at(s, date_row, date_column, date.view());
     move_cursor(s, date_row, date_column);
     const int code = accept_field(s, date, FieldKind::text);
-    if (code == key_code::esc) return code;
-    if (code == scan::f1) {
-      show_help(s);
-      continue;
-    }
-    if (code != key_code::enter && code != key_code::filled) {
-      show_message_and_wait(s, beg_your_pardon);
-      continue;
-    }
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) return code;
+    if (outcome == KeyOutcome::again) continue;
     if (purge_date_valid(date)) return code;
     show_message_and_wait(s, invalid_purge_date);
   }

@@ -8,7 +8,7 @@
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
 #include "purge/purge.h"
-#include "screens/help_viewer.h"
+#include "screens/entry_keys.h"
 #include "screens/terminal.h"
 
 namespace gm {
@@ -120,18 +120,12 @@ void dispatch_action(RunState& s) {
   for (;;) {
     highlight_field(s, kActionRow, kActionColumn, std::string_view(letter.data(), 1));
     const int code = accept_field(s, letter, FieldKind::text);
-    if (code == key_code::esc) {
+    const KeyOutcome outcome = answer_key(s, code);
+    if (outcome == KeyOutcome::leave) {
       s.action_letter = 'E';
       return;
     }
-    if (code == scan::f1) {
-      show_help(s);
-      continue;
-    }
-    if (code != key_code::enter && code != key_code::filled) {
-      show_message_and_wait(s, beg_your_pardon);
-      continue;
-    }
+    if (outcome == KeyOutcome::again) continue;
     write_at(s, kActionRow, kActionColumn, std::string_view(letter.data(), 1));
     show_message(s, banner_text);
     if (run_action(s, s.action_letter)) return;
