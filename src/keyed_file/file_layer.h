@@ -40,6 +40,10 @@ class FileLayer {
   // fdatasync: the file's data, and its size, are on the disk.
   virtual int sync(int handle) = 0;
   virtual int truncate(int handle, std::uint64_t size) = 0;
+  // Allocates disk space for bytes [offset, offset + n), growing the file
+  // (with zeros) if it is shorter, so that later writes there cannot find
+  // the disk full. After a failure the file may have grown.
+  virtual int reserve(int handle, std::uint64_t offset, std::uint64_t n) = 0;
   // Replaces `to` if it exists.
   virtual int rename(const std::string& from, const std::string& to) = 0;
   // Fails with EEXIST if `to` exists; never replaces a file.
@@ -63,6 +67,7 @@ class PosixFileLayer : public FileLayer {
   int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
+  int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

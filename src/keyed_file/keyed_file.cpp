@@ -23,7 +23,9 @@ bool KeyedFile::is_open() const { return impl_ != nullptr; }
 std::size_t KeyedFile::record_count() const { return impl_ ? impl_->index.size() : 0; }
 
 std::size_t KeyedFile::memory_bytes() const {
-  return impl_ ? impl_->arena.memory_bytes() + impl_->index.memory_bytes() : 0;
+  if (!impl_) return 0;
+  return impl_->arena.memory_bytes() + impl_->index.memory_bytes() +
+         (impl_->pending ? Impl::kPendingCapacity : 0);
 }
 
 FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
@@ -59,6 +61,10 @@ FileStatus KeyedFile::close() {
   if (!impl_) return status::not_open;
   FileStatus s = status::success;
   Impl& f = *impl_;
+  // Acknowledged records of a scratch file that never reached the disk.
+  if (f.writable && f.durability == Durability::scratch &&
+      (f.broken || !f.flush_pending().ok()))
+    s = status::io_error;
   // The zeros written ahead of the log are not needed once it is closed.
   if (f.writable && !f.broken && f.file_size > f.log_end &&
       f.files.truncate(f.handle, f.log_end) != 0)

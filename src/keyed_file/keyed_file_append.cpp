@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "keyed_file/keyed_file_impl.h"
 #include "keyed_file/log_format.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr std::uint64_t kMinGrowth = 64 * 1024;
 constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+// Reserving disk space is one cheap call, so a scratch file reserves more.
+constexpr std::uint64_t kMinReserve = 1024 * 1024;
 
 int write_zeros(FileLayer& files, int handle, std::uint64_t from, std::uint64_t to) {
   static constexpr char zeros[16 * 1024] = {};
@@ -34,6 +37,7 @@ FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
   const std::uint64_t old_size = file_size;
   const std::uint64_t end = log_end + n;
   const bool synced = durability == Durability::synced;
+  if (!synced) return append_buffered(entry, n);
   // A synced file grows in zero-filled steps, so that most syncs flush only
   // the entry's data and not the file's size and block map as well.
   if (synced && end > file_size) {
@@ -63,6 +67,51 @@ FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
   }
   log_end = end;
   file_size = std::max(file_size, end);
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::append_buffered(const char* entry, std::size_t n) {
+  const std::uint64_t end = log_end + n;
+  if (end > file_size) {
+    const std::uint64_t old_size = file_size;
+    std::uint64_t growth = std::clamp(file_size / 8, kMinReserve, kMaxGrowth);
+    std::uint64_t new_size = (end + growth + 4095) / 4096 * 4096;
+    int e = files.reserve(handle, old_size, new_size - old_size);
+    if (e != 0) {
+      // Without room for a whole step, the entry alone may still fit. A
+      // failed reservation may have grown the file: put its length back.
+      if (files.truncate(handle, old_size) != 0) {
+        broken = true;
+        return status::io_error;
+      }
+      new_size = end;
+      e = files.reserve(handle, old_size, new_size - old_size);
+      if (e != 0) {
+        if (files.truncate(handle, old_size) != 0) broken = true;
+        return is_no_room(e) ? status::no_room : status::io_error;
+      }
+    }
+    file_size = new_size;
+  }
+  if (pending_len + n > kPendingCapacity)
+    if (FileStatus s = flush_pending(); !s.ok()) return s;
+  if (!pending) pending = std::make_unique_for_overwrite<char[]>(kPendingCapacity);
+  std::memcpy(pending.get() + pending_len, entry, n);
+  pending_len += n;
+  log_end = end;
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::flush_pending() {
+  if (pending_len == 0) return status::success;
+  if (files.pwrite(handle, pending.get(), pending_len, disk_end) != 0) {
+    // What reached the disk is a prefix of the log, perhaps ending in part
+    // of an entry, and zeros after it: the file still opens.
+    broken = true;
+    return status::io_error;
+  }
+  disk_end += pending_len;
+  pending_len = 0;
   return status::success;
 }
 

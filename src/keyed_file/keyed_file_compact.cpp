@@ -60,7 +60,8 @@ bool KeyedFile::Impl::compact() {
   if (synced && files.sync_dir(dir) != 0) broken = true;
   files.close(handle);
   handle = h;
-  log_end = file_size = offset;
+  log_end = file_size = disk_end = offset;
+  pending_len = 0;  // the new file holds every record
   live_bytes = offset - kFileHeaderSize;
   arena.swap(fresh);
   std::size_t i = 0;

@@ -2,6 +2,7 @@
 // The state of one open keyed file, shared by the files that implement
 // opening, the record operations, appending to the log and compaction.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ struct KeyedFile::Impl {
   // Appends one entry to the log and, on a synced file, syncs it. On failure
   // the file is put back as it was (or marked broken when that fails too).
   FileStatus append(const char* entry, std::size_t n);
+  // A scratch file's entries are gathered in memory and written a buffer at
+  // a time, into disk space reserved ahead, so that a full disk is still
+  // met by the write that needs the room.
+  FileStatus append_buffered(const char* entry, std::size_t n);
+  // Writes the gathered entries; a failure marks the file broken, as
+  // acknowledged records may then be missing from the disk.
+  FileStatus flush_pending();
   void maybe_compact();
   bool compact();
 
@@ -47,6 +55,12 @@ struct KeyedFile::Impl {
   std::uint64_t live_bytes = 0; // log bytes of the entries of live records
   std::uint64_t compaction_floor = 0;
   bool broken = false;          // a sync failed: the disk's state is unknown
+
+  // Scratch files: entries behind disk_end wait in `pending`.
+  static constexpr std::size_t kPendingCapacity = 128 * 1024;
+  std::unique_ptr<char[]> pending;
+  std::size_t pending_len = 0;
+  std::uint64_t disk_end = 0;   // end of the entries written to the file
 
   RecordArena arena;
   RecordIndex index;

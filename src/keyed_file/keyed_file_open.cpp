@@ -68,7 +68,7 @@ FileStatus KeyedFile::Impl::open_existing() {
     return e == EWOULDBLOCK ? status::file_locked : status::io_error;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) return r.status;
-  log_end = r.log_end;
+  log_end = disk_end = r.log_end;
   file_size = info.size;
   live_bytes = r.live_bytes;
   if (writable) {
@@ -144,7 +144,7 @@ FileStatus KeyedFile::Impl::create_empty() {
     handle = -1;
     return status_for_open_error(e);
   }
-  log_end = file_size = sizeof header;
+  log_end = file_size = disk_end = sizeof header;
   live_bytes = 0;
   return status::success;
 }

@@ -94,6 +94,14 @@ int PosixFileLayer::truncate(int handle, std::uint64_t size) {
   return rc == 0 ? 0 : errno;
 }
 
+int PosixFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
+  int rc;
+  do {
+    rc = ::posix_fallocate(handle, static_cast<off_t>(offset), static_cast<off_t>(n));
+  } while (rc == EINTR);
+  return rc;
+}
+
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

@@ -200,5 +200,71 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
   }
 }
 
+
+// A scratch file makes no promise across a power loss, but when only the
+// process dies (the system keeps what was written) the file opens holding
+// the changes of some prefix of the acknowledged ones, never a damaged log.
+TEST(KeyedFileCrash, ScratchFileKilledAtEveryChangingCallHoldsAPrefixOfItsChanges) {
+  // Alone the scenario compacts often; behind many writes the buffer is
+  // written several times.
+  std::vector<Step> bulk;
+  for (int i = 0; i < 1500; ++i) bulk.push_back({'w', std::to_string(100000 + i), 100u + i % 200});
+  for (const Step& s : scenario()) bulk.push_back(s);
+  for (const std::vector<Step>& steps : {scenario(), bulk}) {
+    int total_calls = 0;
+    {
+      TempDir dir;
+      FaultFileLayer files;
+      KeyedFile f(files, Durability::scratch);
+      f.set_compaction_floor(0);
+      ASSERT_EQ(st(f.open_output("C.DAT", 6)), "00");
+      State m;
+      for (const Step& s : steps) ASSERT_EQ(st(apply(f, s, m)), "00");
+      ASSERT_EQ(st(f.close()), "00");
+      total_calls = files.changing_calls();
+    }
+    ASSERT_GT(total_calls, 5);
+    for (int n = 1; n <= total_calls; ++n) {
+      for (std::size_t partial : {std::size_t{0}, std::size_t{5000}}) {
+        SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial));
+        TempDir dir;
+        FaultFileLayer files;
+        files.crash_at(n, partial);
+        std::size_t applied = 0;
+        bool created;
+        {
+          KeyedFile f(files, Durability::scratch);
+          f.set_compaction_floor(0);
+          created = f.open_output("C.DAT", 6).ok();
+          State m;
+          while (created && applied < steps.size() && apply(f, steps[applied], m).ok()) ++applied;
+          f.close();
+          ASSERT_TRUE(files.crashed());
+        }
+        PosixFileLayer real;
+        Contents c = contents_of(real, "C.DAT", 6);
+        if (!created && c.status == "91") continue;
+        ASSERT_EQ(c.status, "00");
+        // The state after some prefix of the steps (the one in flight included).
+        State m;
+        bool found = c.records.empty();
+        for (std::size_t i = 0; !found && i < std::min(applied + 1, steps.size()); ++i) {
+          const Step& s = steps[i];
+          if (s.kind == 'd')
+            m.erase(s.key);
+          else
+            m[s.key] = record_of(s.key, s.length, static_cast<char>('a' + s.length % 26));
+          found = m.size() == c.records.size() && values(m) == c.records;
+        }
+        EXPECT_TRUE(found) << "file holds " << c.records.size() << " records, " << applied
+                           << " steps acknowledged";
+        KeyedFile again(real, Durability::scratch);
+        ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
+        ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gm::test

@@ -142,6 +142,12 @@ int FaultFileLayer::truncate(int handle, std::uint64_t size) {
   return real_.truncate(handle, size);
 }
 
+int FaultFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::reserve)) return e;
+  return real_.reserve(handle, offset, n);
+}
+
 int FaultFileLayer::rename(const std::string& from, const std::string& to) {
   if (dies()) return EIO;
   if (int e = injected(FileCall::rename)) return e;

@@ -15,7 +15,7 @@
 
 namespace gm::test {
 
-enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir };
+enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -25,8 +25,8 @@ class FaultFileLayer : public FileLayer {
   // `forever`, every call after it too. A failing pwrite first writes
   // `partial_bytes` of its bytes, if that many.
   void fail(FileCall call, int n, int error, bool forever = false, std::size_t partial_bytes = 0);
-  // The n-th (from 1) later changing call (pwrite, sync, truncate, rename,
-  // unlink, sync_dir) is where the process dies; a pwrite there writes
+  // The n-th (from 1) later changing call (pwrite, sync, truncate, reserve,
+  // rename, unlink, sync_dir) is where the process dies; a pwrite there writes
   // `partial_bytes` of its bytes first.
   void crash_at(int n, std::size_t partial_bytes = 0);
   bool crashed() const { return crashed_; }
@@ -46,6 +46,7 @@ class FaultFileLayer : public FileLayer {
   int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
+  int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
