@@ -107,6 +107,30 @@ TEST(DateEntryScreen, RefusedBlankMonthShowsZeroAndSpaceWhenEnteredAgain) {
   EXPECT_EQ(date_of(run.state->current_memlet), "07^^^^");
 }
 
+// Month and day are right-aligned on the screen before the key is looked at,
+// Esc included; the year is written as typed.
+TEST(DateEntryScreen, PartsRewrittenInNormalVideoAfterEntry) {
+  TestRun run;
+  std::vector<std::string> years;
+  run.console.before_read = [&](ScriptedConsole& c) { years.push_back(c.screen().text(8, 64, 2)); };
+  run.console.type("4\r").type("9\r").type("7\r").press(keys::enter).press(keys::esc);
+  ASSERT_EQ(enter_date(*run.state), 27);
+  EXPECT_EQ(run.screen().text(8, 58, 2), "04");
+  EXPECT_EQ(run.screen().text(8, 61, 2), "09");
+  ASSERT_EQ(years.size(), 8u);  // month 2, day 2, year 2, the wait, the year again
+  EXPECT_EQ(years[6], "7 ");    // shown as typed while the refusal waits
+  EXPECT_TRUE(run.screen().all_attr(8, 58, 8, Attribute::normal));
+  EXPECT_EQ(date_of(run.state->current_memlet), "04097 ");
+}
+
+TEST(DateEntryScreen, EscInMonthShowsItRightAligned) {
+  TestRun run;
+  run.console.type("4").press(keys::esc);
+  ASSERT_EQ(enter_date(*run.state), 27);
+  EXPECT_EQ(run.screen().text(8, 58, 2), "04");
+  EXPECT_TRUE(run.screen().all_attr(8, 58, 2, Attribute::normal));
+}
+
 TEST(DateEntryScreen, EscInDayLeavesTheYearUntouched) {
   TestRun run;
   set_date(run.state->current_memlet, "010190");

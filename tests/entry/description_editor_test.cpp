@@ -187,6 +187,82 @@ INSTANTIATE_TEST_SUITE_P(Keys, AdvanceAtLineEndTest,
                          ::testing::Values(keys::right, keys::enter, keys::tab, keys::home, keys::f2),
                          [](const auto& info) { return "Scan" + std::to_string(info.param.code); });
 
+// The exact writes of a line change with a wrap: the line left in normal
+// video, the new line highlighted, then for each moved character a space at
+// its old place and the character at the cursor, in normal video.
+TEST_F(EditorTest, LineChangeWritesTheLinesThenEachMovedCharacter) {
+  start(rep(' ', 50) + "0123456789");
+  const std::string line1 = rep('a', 47) + " xy";  // "xy" in columns 63 and 64
+  queue(run.console, script({line1.c_str(), keys::f3}));
+  // Capture from the read of the character typed in column 64.
+  int reads_seen = 0;
+  run.console.before_read = [&](ScriptedConsole& c) {
+    if (++reads_seen == 50) c.clear_output();
+  };
+  ASSERT_EQ(edit_description(*run.state), F3);
+  const std::string expected = "y" + std::string("\x1b[013;015H") + line1 + "\x1b[014;015H\x1b[0;7m" +
+                               "0123456789" + rep(' ', 40) + "\x1b[0m" +
+                               "\x1b[013;063H \x1b[014;015Hx\x1b[013;064H \x1b[014;016Hy" +
+                               "\x1b[014;017H";  // where the next character is read
+  ASSERT_GE(run.console.output().size(), expected.size());
+  EXPECT_EQ(run.console.output().substr(0, expected.size()), expected);
+  EXPECT_EQ(line_of(1), rep('a', 47) + "   ");
+  EXPECT_EQ(line_of(2), "xy23456789" + rep(' ', 40));
+}
+
+TEST_F(EditorTest, MovedCharactersStandInNormalVideoInsideTheHighlightedLine) {
+  start("");
+  const std::string text = rep('a', 44) + " wrapp";
+  EXPECT_EQ(edit(script({text.c_str(), keys::f3})), F3);
+  const ScreenModel& at_next = reads.back().screen;  // when F3 was read
+  EXPECT_EQ(at_next.text(14, 15, 5), "wrapp");
+  EXPECT_TRUE(at_next.all_attr(14, 15, 5, Attribute::normal));
+  EXPECT_TRUE(at_next.all_attr(14, 20, 45, Attribute::reverse));
+  EXPECT_TRUE(at_next.all_attr(13, 15, 50, Attribute::normal));
+}
+
+// F4 writes the cursor's line once in normal video as it stands, then each
+// line from there to line 8 once it is blanked; nothing above is written.
+TEST_F(EditorTest, F4WritesExactlyTheBlankedLinesFromTheCursorsLine) {
+  start(rep('x', 400));
+  std::vector<Key> keys{keys::down, keys::down, keys::right, keys::right, keys::f4};
+  queue(run.console, keys);
+  int reads_seen = 0;
+  run.console.before_read = [&](ScriptedConsole& c) {
+    if (++reads_seen == 5) c.clear_output();
+  };
+  ASSERT_EQ(edit_description(*run.state), F4);
+  std::string expected = "\x1b[015;015H" + rep('x', 50);
+  expected += "\x1b[015;015H" + rep('x', 2) + rep(' ', 48);
+  for (int row = 16; row <= 20; ++row) expected += "\x1b[0" + std::to_string(row) + ";015H" + rep(' ', 50);
+  EXPECT_EQ(run.console.output(), expected);
+}
+
+struct EndKeyCase {
+  const char* name;
+  Key key;
+  int code;
+};
+
+class EndKeyTest : public EditorTest, public ::testing::WithParamInterface<EndKeyCase> {};
+
+// Esc and F3 write the cursor's line in normal video and nothing else.
+TEST_P(EndKeyTest, WritesTheCurrentLineInNormalVideoOnly) {
+  start(rep('m', 120));
+  queue(run.console, {keys::down, GetParam().key});
+  int reads_seen = 0;
+  run.console.before_read = [&](ScriptedConsole& c) {
+    if (++reads_seen == 2) c.clear_output();
+  };
+  ASSERT_EQ(edit_description(*run.state), GetParam().code);
+  EXPECT_EQ(run.console.output(), "\x1b[014;015H" + rep('m', 50));
+  expect_highlight(screen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
+                         ::testing::Values(EndKeyCase{"Esc", keys::esc, ESC}, EndKeyCase{"F3", keys::f3, F3}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(EditorTest, LeftAtPositionOneStaysPut) {
   start("abc");
   EXPECT_EQ(edit(script({keys::left, "X", keys::f3})), F3);
