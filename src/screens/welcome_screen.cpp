@@ -24,8 +24,8 @@ constexpr std::array<std::string_view, 14> kWelcomeLines = {
     "  Give copies to anyone, free of charge, always   ",
     "  together with its help file GOMEMLET.HLP.       ",
     "  It comes with no warranty of any kind: keep     ",
-    "  a backup copy of your memlet file. Press F1     ",
-    "  on any field of the program for help.           ",
+    "  a backup copy of your memlet file. After this   ",
+    "  prompt, press F1 in any field for help.         ",
 };
 
 constexpr bool all_fifty_wide() {

@@ -133,6 +133,32 @@ TEST_F(HelpViewerTest, AnEmptyFileShowsTheEmptyFrameForOneKey) {
   expect_back_on_main_screen();
 }
 
+// The wait at the end of the file is not moved to the page corner: the
+// cursor stays where the last line or the frame left it.
+struct EndOfFileCursor {
+  const char* content;
+  std::size_t waits;
+  int row;
+  int column;
+};
+
+class HelpEndOfFileCursor : public HelpViewerTest, public ::testing::WithParamInterface<EndOfFileCursor> {};
+
+TEST_P(HelpEndOfFileCursor, StaysWhereTheLastOutputLeftIt) {
+  TempDir::write_file("GOMEMLET.HLP", GetParam().content);
+  show(std::vector<Key>(GetParam().waits, keys::enter));
+  ASSERT_EQ(waits.size(), GetParam().waits);
+  EXPECT_EQ(waits.back().cursor_row, GetParam().row);
+  EXPECT_EQ(waits.back().cursor_column, GetParam().column);
+  expect_back_on_main_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HelpEndOfFileCursor,
+    ::testing::Values(EndOfFileCursor{"ONE\r\nTWO\r\n", 1, 3, 80},   // behind the 78 characters of row 3
+                      EndOfFileCursor{"", 1, 24, 80},               // behind the frame's bottom row
+                      EndOfFileCursor{"ONE\r\n\\\r\n", 2, 24, 80}));  // a fresh frame after the break
+
 TEST_F(HelpViewerTest, AMissingFileIsReportedInsideTheFrame) {
   show({Key::character('q')});
   ASSERT_EQ(waits.size(), 1u);

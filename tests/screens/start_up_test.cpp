@@ -178,6 +178,11 @@ TEST(WelcomeScreen, BoxTextAndPromptInTheirPlaces) {
   EXPECT_EQ(sc.text(11, 15, 50), rule);
   for (int r : {9, 10, 12, 13, 14, 15, 16})
     EXPECT_NE(sc.text(r, 15, 50), std::string(50, ' ')) << "notice row " << r;
+  // F1 does not give help at the file name prompt, so the notice promises
+  // it only for the fields that come after it.
+  std::string notice;
+  for (int r = 12; r <= 16; ++r) notice += sc.text(r, 15, 50);
+  EXPECT_NE(notice.find("After this     prompt, press F1"), std::string::npos) << notice;
   EXPECT_EQ(sc.text(20, 14, 52), cp437("╔" + repeat("═", 50) + "╗"));
   EXPECT_EQ(sc.text(21, 14, 52), cp437("║REMINDER FILENAME?: ") + Field<30>("A.DAT").str() + cp437("║"));
   EXPECT_EQ(sc.text(22, 14, 52), cp437("╚" + repeat("═", 50) + "╝"));
