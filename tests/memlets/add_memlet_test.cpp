@@ -96,6 +96,38 @@ TEST_F(AddMemletTest, HelpDuringTheAddKeepsTheNewNumber) {
   EXPECT_EQ(recs[0], control_record_bytes("000013"));
 }
 
+TEST_F(AddMemletTest, NewNumberStandsInNormalVideoAndLineOneIsHighlightedForTheEditor) {
+  const std::string two_lines = std::string("First line") + std::string(40, ' ') + "Second line";
+  run.open_memlets({{"000004", "10:15", "", "0101^^", two_lines}});
+  show("000004");
+  std::string number_at_time, line1_at_editor, line2_at_editor;
+  bool number_normal = false, line1_reverse = false, line2_normal = false;
+  console().before_read = [&](ScriptedConsole& c) {
+    if (c.key_reads() == 0) {
+      number_at_time = c.screen().text(6, 48, 6);
+      number_normal = c.screen().all_attr(6, 48, 6, Attribute::normal);
+    }
+    if (c.keys_left() == 1) {  // the editor's first key
+      line1_at_editor = c.screen().text(13, 15, 50);
+      line1_reverse = c.screen().all_attr(13, 15, 50, Attribute::reverse);
+      line2_at_editor = c.screen().text(14, 15, 50);
+      line2_normal = c.screen().all_attr(14, 15, 50, Attribute::normal);
+    }
+  };
+  accept_all_fields();
+
+  add_memlet(s());
+
+  expect_all_keys_used();
+  EXPECT_EQ(number_at_time, "     5");
+  EXPECT_TRUE(number_normal);
+  EXPECT_EQ(line1_at_editor, padded("First line", 50));
+  EXPECT_TRUE(line1_reverse);
+  EXPECT_EQ(line2_at_editor, padded("Second line", 50));
+  EXPECT_TRUE(line2_normal);
+  EXPECT_EQ(run.records()[2], memlet_bytes({"000005", "10:15", "", "0101^^", two_lines}));
+}
+
 struct GiveUpCase {
   const char* name;
   std::string typed;  // before the Esc

@@ -156,6 +156,38 @@ TEST_F(DeleteThenPageTest, ForwardPageAfterADeleteShowsTheFollowingMemlet) {
   EXPECT_EQ(number_on_screen(), "    12");
 }
 
+TEST_F(DeleteThenPageTest, ConfirmationIsReadBehindTheMessageLine) {
+  run.open_memlets(three_memlets());
+  int row = 0, column = 0;
+  console().before_read = [&](ScriptedConsole& c) {
+    if (c.keys_left() == 1) {
+      row = c.screen().next_row();
+      column = c.screen().next_column();
+    }
+  };
+  console().type("8").press(keys::enter).type("N");
+  delete_memlet(s());
+  expect_all_keys_used();
+  EXPECT_EQ(row, 25);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(screen().text(25, 1, 1), "N") << "the reply is echoed where it was read";
+}
+
+TEST_F(DeleteThenPageTest, AddAfterAConfirmedDeleteOffersTheDeletedMemlet) {
+  run.open_memlets(three_memlets());
+  console().type("12").press(keys::enter).type("Y");
+  delete_memlet(s());
+  expect_all_keys_used();
+  ASSERT_EQ(number_on_screen(), "      ");
+  console().press(keys::enter, 6).press(keys::f3);
+  add_memlet(s());
+  expect_all_keys_used();
+  const auto recs = run.records();
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[3], memlet_bytes({"000013", "23:59", "FRI^", "^^13^^", "Twelve"}));
+  EXPECT_EQ(recs[0], control_record_bytes("000013"));
+}
+
 TEST_F(DeleteThenPageTest, MissingNumberIsReportedThenTheRightOneDeleted) {
   run.open_memlets(three_memlets());
   console().type("7").press(keys::enter).type("3").press(keys::enter).type("Y");
