@@ -115,6 +115,23 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
+std::size_t PtySession::send_within(std::string_view bytes, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::size_t sent = 0;
+  while (sent < bytes.size() && master_ >= 0 && Clock::now() < deadline) {
+    const ssize_t n = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!running()) break;  // nobody left to read them
+      pump(Millis(5));
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  return sent;
+}
+
 void PtySession::pump(Millis timeout) {
   if (master_ < 0) return;
   const auto deadline = Clock::now() + timeout;

@@ -50,6 +50,9 @@ class PtySession {
   pid_t pid() const { return pid_; }
 
   void send(std::string_view bytes);
+  // Like send, but gives up when the child has not taken the bytes within
+  // timeout (it hangs) or has ended; returns how many bytes went in.
+  std::size_t send_within(std::string_view bytes, Millis timeout);
   // Reads the output that arrives within timeout.
   void pump(Millis timeout);
   // Waits, reading output, until done() holds; false on timeout.
