@@ -53,6 +53,40 @@ TEST(ScreenReport, OneDayWithTwoMemlets) {
   EXPECT_EQ(r.state->current_screen, '1') << "the main screen comes back";
 }
 
+// The two waiting notices stand in blinking reverse video, and everything
+// after them is written in normal video again.
+TEST(ScreenReport, WorkingIndicatorAndPromptBlinkThenNormalVideo) {
+  ListingRun r;
+  r.open_memlets({{"000001", "", "", "^^^^^^", "EVERY DAY"}});
+  struct AtRead {
+    bool working_blinks, working_alone, prompt_blinks, heading_normal;
+    Attribute current;
+    std::string working;
+  };
+  std::vector<AtRead> at;
+  r.console.before_read = [&](ScriptedConsole& c) {
+    ScreenModel& m = c.screen();
+    at.push_back({m.all_attr(12, 32, 14, Attribute::blinking_reverse),
+                  m.attr(12, 31) == Attribute::normal && m.attr(12, 46) == Attribute::normal,
+                  m.all_attr(25, 10, 31, Attribute::blinking_reverse),
+                  m.all_attr(1, 1, 80, Attribute::normal), m.current_attribute(), m.text(12, 32, 14)});
+  };
+  r.request("", "", 'S', 2);
+  r.list();
+  ASSERT_EQ(at.size(), 5u);  // three for the request, two pauses
+  const AtRead& first = at[3];
+  EXPECT_EQ(first.working, "  Working...  ");
+  EXPECT_TRUE(first.working_blinks);
+  EXPECT_TRUE(first.working_alone);
+  EXPECT_TRUE(first.prompt_blinks);
+  EXPECT_EQ(first.current, Attribute::normal) << "the key is read in normal video";
+  const AtRead& last = at[4];
+  EXPECT_EQ(last.working, std::string(14, ' '));
+  EXPECT_TRUE(last.heading_normal);
+  EXPECT_TRUE(last.prompt_blinks);
+  EXPECT_EQ(last.current, Attribute::normal);
+}
+
 TEST(ScreenReport, FurtherLinesShowOnlyTheirTextUpToTheFirstBlankLine) {
   ScreenReport r({{"000001", "07:15", "", "^^^^^^", line50("LINE ONE") + line50("LINE TWO") + "LINE THREE"},
                   {"000002", "08:00", "", "^^^^^^", line50("ALONE") + std::string(50, ' ') + "HIDDEN"}});

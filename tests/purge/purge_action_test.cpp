@@ -87,6 +87,31 @@ TEST_F(PurgeAction, ScreenHasTheStandardBoxAndEveryTextLine) {
   EXPECT_EQ(m.unexpected().size(), 0u);
 }
 
+TEST_F(PurgeAction, EveryTextLineHasItsLeadingSpacesAndFillsFiftyColumns) {
+  const std::string lines[] = {
+      "          PURGE MEMLET FILE OF OLD DATES",
+      "  You are being prompted for a date that is to",
+      "   be used to delete all dates on the memlet",
+      "    file that are equal to or less. Most wild",
+      "   card dates have to be deleted individually",
+      "    because they are still in effect. However",
+      "  GO-MEMLET will delete wild card dates during",
+      "  the purge operation, if it recognizes that one",
+      "            is no longer in effect.",
+      std::string(49, '-'),
+      "         ENTER PURGE DATE:",
+  };
+  paint_purge_screen(*run.state);
+  ScreenModel& m = run.screen();
+  for (int row = 9; row <= 19; ++row) {
+    std::string want = lines[row - 9];
+    want.resize(50, ' ');
+    EXPECT_EQ(m.text(row, 15, 50), want) << row;
+    EXPECT_TRUE(m.all_attr(row, 14, 52, Attribute::normal)) << row;
+  }
+  EXPECT_EQ(m.row_text(24), std::string(80, ' '));
+}
+
 TEST_F(PurgeAction, DeletesExactlyTheMemletsTheRuleNames) {
   // Purge date 06/15/87; the day field and time of a memlet play no part.
   run.open_memlets({
