@@ -165,6 +165,17 @@ void BM_KeyedFile_ReadRandom(benchmark::State& state) {
   note(state, "kf_read_random", total, items);
 }
 
+// The process's resident memory, in bytes.
+std::size_t resident_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long size = 0, resident = 0;
+  if (f) {
+    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 void BM_KeyedFile_Open(benchmark::State& state) {
   const bool sorted = state.range(0) != 0;
   gm::PosixFileLayer files;
@@ -173,13 +184,21 @@ void BM_KeyedFile_Open(benchmark::State& state) {
   std::size_t items = 0, peak_extra = 0, held = 0;
   for (auto _ : state) {
     struct mallinfo2 before = mallinfo2();
+    const std::size_t rss_before = resident_bytes();
     double t0 = now();
     {
       gm::KeyedFile f(files, gm::Durability::scratch);
       if (!f.open_io(path, 6).ok()) state.SkipWithError("open");
       total += now() - t0;
       struct mallinfo2 after = mallinfo2();
-      held = after.uordblks + after.hblkhd - before.uordblks - before.hblkhd;
+      // The heap does not see memory mapped outside malloc (a mapped log,
+      // blocks given huge pages): take the largest of the heap's growth, the
+      // resident set's and what the file says it holds.
+      const std::size_t heap = after.uordblks + after.hblkhd - before.uordblks - before.hblkhd;
+      const std::size_t rss = resident_bytes() - rss_before;
+      held = std::max({heap, rss, f.memory_bytes()});
+      state.counters["heap_growth"] = static_cast<double>(heap);
+      state.counters["rss_growth"] = static_cast<double>(rss);
       peak_extra = std::max(peak_extra, held);
       f.close();
     }

@@ -40,6 +40,11 @@ class FileLayer {
   // fdatasync: the file's data, and its size, are on the disk.
   virtual int sync(int handle) = 0;
   virtual int truncate(int handle, std::uint64_t size) = 0;
+  // Maps bytes [0, size) of the file into memory, read-only; size must not
+  // pass the file's end (and the file must not shrink while mapped: the
+  // caller holds its lock). unmap() gives the mapping back.
+  virtual int map(int handle, std::uint64_t size, const char*& data) = 0;
+  virtual void unmap(const char* data, std::uint64_t size) = 0;
   // Allocates disk space for bytes [offset, offset + n), growing the file
   // (with zeros) if it is shorter, so that later writes there cannot find
   // the disk full. After a failure the file may have grown.
@@ -68,6 +73,8 @@ class PosixFileLayer : public FileLayer {
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
   int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
+  int map(int handle, std::uint64_t size, const char*& data) override;
+  void unmap(const char* data, std::uint64_t size) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

@@ -66,6 +66,8 @@ FileStatus KeyedFile::Impl::open_existing() {
   if (!info.regular) return status::file_refused;
   if ((e = files.lock(handle, writable ? LockKind::exclusive : LockKind::shared)) != 0)
     return e == EWOULDBLOCK ? status::file_locked : status::io_error;
+  // The size as it is under the lock: the log is mapped no further.
+  if (files.info(handle, info) != 0) return status::io_error;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) return r.status;
   log_end = disk_end = r.log_end;

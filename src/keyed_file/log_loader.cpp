@@ -11,15 +11,16 @@ namespace {
 
 using namespace log_format;
 
-constexpr std::size_t kReadBlock = 1 << 20;
+// Logs at least this large are mapped rather than read into memory.
+constexpr std::size_t kMapAtLeast = 1024 * 1024;
 
-// Replays the log's entries into the index. Entries are gathered first; a
-// log of puts in key order (a compacted file, numbers handed out in order)
-// goes straight in, any other is sorted by key and log order, and each key's
-// entries are then played in turn.
+// Works out the live records from the log's entries. Entries are gathered
+// first; a log of puts in key order (a compacted file, numbers handed out in
+// order) is its own answer, any other is sorted by key and log order, and
+// each key's entries are then played in turn.
 class Replayer {
  public:
-  Replayer(std::size_t key_length, RecordIndex& index) : key_length_(key_length), index_(index) {}
+  explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
 
   void add(const char* entry) {
     const std::string_view key(entry_payload(entry), key_length_);
@@ -29,15 +30,25 @@ class Replayer {
     ops_.push_back(op);
   }
 
-  // False when an entry contradicts the ones before it.
-  bool finish(std::uint64_t& live_bytes) {
-    if (!in_order_) {
-      std::sort(ops_.begin(), ops_.end(), [&](const Op& a, const Op& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        int c = key_length_ <= 8 ? 0 : key(a).compare(key(b));
-        return c != 0 ? c < 0 : a.seq < b.seq;
-      });
+  bool in_order() const { return in_order_; }
+
+  // The live records' entries in key order into `live`; false when an entry
+  // contradicts the ones before it.
+  bool finish(std::vector<const char*>& live, std::uint64_t& live_bytes) {
+    live.reserve(ops_.size());
+    if (in_order_) {
+      for (const Op& o : ops_) {
+        live.push_back(o.entry);
+        live_bytes += kEntryHeaderSize + entry_length(o.entry);
+      }
+      ops_ = {};
+      return true;
     }
+    std::sort(ops_.begin(), ops_.end(), [&](const Op& a, const Op& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      int c = key_length_ <= 8 ? 0 : key(a).compare(key(b));
+      return c != 0 ? c < 0 : a.seq < b.seq;
+    });
     for (std::size_t i = 0; i < ops_.size();) {
       const char* current = nullptr;
       std::size_t j = i;
@@ -59,7 +70,7 @@ class Replayer {
         }
       }
       if (current) {
-        index_.append(current);
+        live.push_back(current);
         live_bytes += kEntryHeaderSize + entry_length(current);
       }
       i = j;
@@ -83,12 +94,46 @@ class Replayer {
   }
 
   std::size_t key_length_;
-  RecordIndex& index_;
   std::vector<Op> ops_;
   bool in_order_ = true;
 };
 
-enum class Parse { whole, incomplete, bad };
+// Copies the live entries, in key order, into one fresh block, so that a
+// walk in key order reads memory front to back. The entries are scattered:
+// each is fetched well before it is copied.
+void lay_out_in_key_order(std::vector<const char*>& live, std::uint64_t live_bytes,
+                          RecordArena& arena, RecordIndex& index) {
+  constexpr std::size_t kFar = 16, kNear = 8;
+  char* out = arena.take_block(static_cast<std::size_t>(live_bytes));
+  char* const start = out;
+  const std::size_t n = live.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kFar < n) __builtin_prefetch(live[i + kFar]);
+    if (i + kNear < n) {
+      const char* e = live[i + kNear];
+      const std::size_t len = kEntryHeaderSize + entry_length(e);
+      for (std::size_t off = 64; off < len; off += 64) __builtin_prefetch(e + off);
+    }
+    const std::size_t len = kEntryHeaderSize + entry_length(live[i]);
+    std::memcpy(out, live[i], len);
+    live[i] = out;
+    out += len;
+  }
+  arena.resume(start + live_bytes);
+  index.assign_sorted(live);
+}
+
+// The offset of the first byte that is not zero, or n.
+std::size_t first_nonzero(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w != 0) break;
+  }
+  while (i < n && p[i] == 0) ++i;
+  return i;
+}
 
 // Whether the header could be that of an entry, and then its payload length.
 bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
@@ -99,14 +144,6 @@ bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len)
   return (type == kPut || type == kReplace) && len >= key_length;
 }
 
-Parse check_entry(const char* p, std::size_t avail, std::size_t key_length) {
-  if (avail < kEntryHeaderSize) return Parse::incomplete;
-  std::uint16_t len;
-  if (!plausible_header(p, key_length, len)) return Parse::bad;
-  if (avail < kEntryHeaderSize + len) return Parse::incomplete;
-  if (get32(p) != crc32c_mask(crc32c(p + 4, 4 + len))) return Parse::bad;
-  return Parse::whole;
-}
 
 // The log ends at an entry that does not check out. A write that died can
 // have left bytes only within that entry's own extent (as far as the header
@@ -138,83 +175,82 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
       get16(header + 10) != key_length)
     return r;
 
-  std::uint64_t read_off = kFileHeaderSize;  // next file byte not yet read
-  std::uint64_t tail = 0;                    // where the log ends, once known
-  bool tail_found = false;
-  std::uint64_t extent_end = 0;  // nothing but zeros from here on
-  std::vector<char> carry;
-  Replayer replay(key_length, index);
-  while (!tail_found) {
-    const std::uint64_t remaining = file_size - read_off;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(remaining + carry.size(), kReadBlock));
-    if (want == 0) {
-      tail = extent_end = read_off;
-      tail_found = true;
-      break;
-    }
-    char* block = arena.take_block(want);
-    if (!carry.empty()) std::memcpy(block, carry.data(), carry.size());
-    const std::uint64_t base = read_off - carry.size();  // file offset of block[0]
-    std::size_t filled = carry.size();
-    carry.clear();
-    if (files.pread(handle, block + filled, want - filled, read_off, got) != 0 ||
-        got != want - filled) {
-      r.status = status::io_error;
-      return r;
-    }
-    read_off += got;
-    filled += got;
-    const bool last = read_off == file_size;
-    std::size_t q = 0;
-    while (q < filled) {
-      Parse p = check_entry(block + q, filled - q, key_length);
-      if (p == Parse::whole) {
-        replay.add(block + q);
-        q += kEntryHeaderSize + entry_length(block + q);
-        continue;
-      }
-      if (p == Parse::incomplete && !last) {
-        carry.assign(block + q, block + filled);
-        break;
-      }
-      tail = base + q;
-      tail_found = true;
-      break;
-    }
-    if (q == filled && last) {
-      tail = base + q;
-      tail_found = true;
-    }
-    if (tail_found) {
-      // What follows the log in this block: zeros, or a torn entry.
-      extent_end = torn_extent_end(block + q, filled - q, tail, key_length);
-      for (std::size_t i = q; i < filled; ++i) {
-        if (block[i] == 0) continue;
-        if (base + i >= extent_end) return r;
-        r.torn_tail = true;
-      }
-      arena.resume(block + q);
+  // The whole log in memory at once: mapped when it is large and the file
+  // (which the caller holds locked) is really that long, so no mapped byte
+  // lies past its end; else read into one block.
+  const std::size_t body = static_cast<std::size_t>(file_size - kFileHeaderSize);
+  RecordArena source;
+  const char* log = nullptr;
+  bool mapped = false;
+  FileInfo now;
+  if (body >= kMapAtLeast && files.info(handle, now) == 0 && now.size >= file_size) {
+    const char* data = nullptr;
+    if (files.map(handle, file_size, data) == 0) {
+      source.adopt_mapping(files, data, static_cast<std::size_t>(file_size));
+      log = data + kFileHeaderSize;
+      mapped = true;
     }
   }
-  r.log_end = tail;
-  if (!replay.finish(r.live_bytes)) return r;
-  // The rest of the file must be zeros.
-  std::vector<char> scratch(64 * 1024);
-  while (read_off < file_size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(file_size - read_off, scratch.size()));
-    if (files.pread(handle, scratch.data(), want, read_off, got) != 0 || got != want) {
+  char* block = nullptr;
+  if (!mapped) {
+    block = source.take_block(body);
+    if (files.pread(handle, block, body, kFileHeaderSize, got) != 0 || got != body) {
       r.status = status::io_error;
       return r;
     }
-    const std::uint64_t start = read_off;
-    read_off += want;
-    for (std::size_t i = 0; i < want; ++i) {
-      if (scratch[i] == 0) continue;
-      if (start + i >= extent_end) return r;
-      r.torn_tail = true;
+    log = block;
+  }
+
+  // The entries' headers are followed a batch at a time, and the batch's
+  // CRCs are worked out side by side.
+  Replayer replay(key_length);
+  std::size_t q = 0;
+  for (bool more = true; more;) {
+    constexpr std::size_t kBatch = 16;
+    const char* span[kBatch];
+    std::size_t span_len[kBatch];
+    std::uint32_t crc[kBatch];
+    std::size_t m = 0;
+    for (std::size_t at = q; m < kBatch; ++m) {
+      std::uint16_t len;
+      if (body - at < kEntryHeaderSize || !plausible_header(log + at, key_length, len) ||
+          body - at < kEntryHeaderSize + len) {
+        more = false;
+        break;
+      }
+      span[m] = log + at + 4;
+      span_len[m] = 4u + len;
+      at += kEntryHeaderSize + len;
     }
+    crc32c_each(span, span_len, crc, m);
+    for (std::size_t k = 0; k < m; ++k) {
+      const char* e = span[k] - 4;
+      if (get32(e) != crc32c_mask(crc[k])) {
+        more = false;
+        break;
+      }
+      replay.add(e);
+      q += kEntryHeaderSize + span_len[k] - 4;
+    }
+  }
+  r.log_end = kFileHeaderSize + q;
+  // What follows the log: zeros, or a torn entry and then zeros.
+  const std::uint64_t extent_end = torn_extent_end(log + q, body - q, r.log_end, key_length);
+  for (std::size_t i = q; (i += first_nonzero(log + i, body - i)) < body; ++i) {
+    if (kFileHeaderSize + i >= extent_end) return r;
+    r.torn_tail = true;
+  }
+
+  std::vector<const char*> live;
+  if (!replay.finish(live, r.live_bytes)) return r;
+  if (replay.in_order()) {
+    // The entries stay where they are; new ones go behind the log when it
+    // was read, or into new blocks.
+    arena.swap(source);
+    index.assign_sorted(live);
+    if (!mapped) arena.resume(block + q);
+  } else {
+    lay_out_in_key_order(live, r.live_bytes, arena, index);
   }
   r.status = status::success;
   return r;

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,20 @@ int PosixFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
     rc = ::posix_fallocate(handle, static_cast<off_t>(offset), static_cast<off_t>(n));
   } while (rc == EINTR);
   return rc;
+}
+
+int PosixFileLayer::map(int handle, std::uint64_t size, const char*& data) {
+  if (size == 0) return EINVAL;
+  // Populated at once: one call instead of a fault every few pages.
+  void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                   handle, 0);
+  if (p == MAP_FAILED) return errno;
+  data = static_cast<const char*>(p);
+  return 0;
+}
+
+void PosixFileLayer::unmap(const char* data, std::uint64_t size) {
+  ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
 
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {

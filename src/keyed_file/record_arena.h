@@ -2,16 +2,27 @@
 // Where the log entries of a file's live records are held in memory: large
 // blocks filled front to back, so a record costs no allocation of its own.
 // Space of deleted records comes back only when the file is compacted (the
-// whole arena is then built anew).
+// whole arena is then built anew). A block may also be the file itself,
+// mapped read-only, whose entries are used where they lie.
 #include <cstddef>
-#include <memory>
 #include <vector>
+
+#include "keyed_file/file_layer.h"
 
 namespace gm {
 
 class RecordArena {
  public:
   static constexpr std::size_t kDefaultBlock = 64 * 1024;
+  // Blocks this large are given huge pages where the system has them: a
+  // walk in key order over a log written in any order then misses the
+  // address cache far less.
+  static constexpr std::size_t kLargeBlock = 4 * 1024 * 1024;
+
+  RecordArena() = default;
+  ~RecordArena();
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
 
   // n contiguous bytes.
   char* allocate(std::size_t n);
@@ -22,15 +33,22 @@ class RecordArena {
   char* take_block(std::size_t n);
   // Lets allocate() use the rest of the last taken block from `from` on.
   void resume(char* from);
+  // Holds a mapping made by files.map() until the arena is cleared; its
+  // bytes are never written.
+  void adopt_mapping(FileLayer& files, const char* data, std::size_t size);
   void clear();
   void swap(RecordArena& other) noexcept;
   std::size_t memory_bytes() const { return total_; }
 
  private:
+  enum class Kind { heap, pages, file };
   struct Block {
-    std::unique_ptr<char[]> bytes;
+    char* bytes;
     std::size_t size;
+    Kind kind;
+    FileLayer* files;  // of a file mapping
   };
+  static void release(const Block& b);
   std::vector<Block> blocks_;
   char* next_ = nullptr;
   char* end_ = nullptr;

@@ -51,10 +51,10 @@ std::size_t RecordIndex::memory_bytes() const {
 
 std::uint64_t RecordIndex::prefix_of(std::string_view key) {
   // Big-endian, zero-padded: numeric order of prefixes agrees with byte order.
+  unsigned char b[8] = {};
+  std::memcpy(b, key.data(), std::min<std::size_t>(key.size(), 8));
   std::uint64_t p = 0;
-  std::size_t n = std::min<std::size_t>(key.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i)
-    p = p << 8 | (i < n ? static_cast<unsigned char>(key[i]) : 0u);
+  for (unsigned char c : b) p = p << 8 | c;
   return p;
 }
 
@@ -195,6 +195,21 @@ void RecordIndex::insert(Cursor at, const char* entry) {
 void RecordIndex::append(const char* entry) {
   Cursor end{chunks_.size(), 0};
   insert(end, entry);
+}
+
+void RecordIndex::assign_sorted(const std::vector<const char*>& entries) {
+  clear();
+  const std::size_t n = entries.size();
+  chunks_.reserve((n + kCapacity - 1) / kCapacity);
+  firsts_.reserve(chunks_.capacity());
+  for (std::size_t i = 0; i < n; i += kCapacity) {
+    auto* c = new Chunk;
+    c->count = static_cast<std::uint32_t>(std::min<std::size_t>(kCapacity, n - i));
+    for (std::uint32_t k = 0; k < c->count; ++k) c->slots[k] = make_slot(entries[i + k]);
+    chunks_.push_back(c);
+    firsts_.push_back(c->slots[0].prefix);
+  }
+  size_ = n;
 }
 
 bool RecordIndex::after_last(const char* entry) const {

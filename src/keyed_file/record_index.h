@@ -60,6 +60,8 @@ class RecordIndex {
   void erase(Cursor at);
   // Adds an entry whose key is greater than every key in the index.
   void append(const char* entry);
+  // Replaces the contents with these entries, which are in key order.
+  void assign_sorted(const std::vector<const char*>& entries);
   // Whether `entry`'s key is greater than every key in the index.
   bool after_last(const char* entry) const;
   void clear();

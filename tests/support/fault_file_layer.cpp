@@ -148,6 +148,14 @@ int FaultFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
   return real_.reserve(handle, offset, n);
 }
 
+int FaultFileLayer::map(int handle, std::uint64_t size, const char*& data) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::map)) return e;
+  return real_.map(handle, size, data);
+}
+
+void FaultFileLayer::unmap(const char* data, std::uint64_t size) { real_.unmap(data, size); }
+
 int FaultFileLayer::rename(const std::string& from, const std::string& to) {
   if (dies()) return EIO;
   if (int e = injected(FileCall::rename)) return e;

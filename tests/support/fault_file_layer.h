@@ -15,7 +15,7 @@
 
 namespace gm::test {
 
-enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve };
+enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve, map };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -47,6 +47,8 @@ class FaultFileLayer : public FileLayer {
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
   int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
+  int map(int handle, std::uint64_t size, const char*& data) override;
+  void unmap(const char* data, std::uint64_t size) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

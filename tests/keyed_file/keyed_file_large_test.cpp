@@ -1,0 +1,129 @@
+// Files large enough that their log is mapped into memory at open rather
+// than read, and logs out of key order, whose records are then laid out
+// afresh: the same records come back either way, changes after the open
+// work, and damage is still refused.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "keyed_file/keyed_file.h"
+#include "keyed_file_helpers.h"
+#include "support/fakes.h"
+#include "support/fault_file_layer.h"
+
+namespace gm::test {
+namespace {
+
+using Model = std::map<std::string, std::string>;
+
+std::string key_of(int i) {
+  char k[16];
+  std::snprintf(k, sizeof k, "%06d", i);
+  return k;
+}
+
+std::vector<std::string> values(const Model& m) {
+  std::vector<std::string> v;
+  for (const auto& [k, r] : m) v.push_back(r);
+  return v;
+}
+
+std::vector<std::string> walk(KeyedFile& f) {
+  std::vector<std::string> v;
+  std::string r;
+  EXPECT_EQ(st(f.start_not_less("")), "00");
+  while (f.read_next(r).ok()) v.push_back(r);
+  return v;
+}
+
+class LargeFiles : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!GetParam()) files.fail(FileCall::map, 1, ENOMEM, true);
+    // Over a megabyte, written in key order.
+    KeyedFile f(files, Durability::scratch);
+    ASSERT_EQ(st(f.open_output("L.DAT", 6)), "00");
+    for (int i = 0; i < 12000; i += 2) {
+      std::string r = record_of(key_of(i), 30 + (i * 53) % 400);
+      ASSERT_EQ(st(f.write(r)), "00");
+      model[key_of(i)] = r;
+    }
+    ASSERT_EQ(st(f.close()), "00");
+  }
+  TempDir dir;
+  FaultFileLayer files;
+  Model model;
+};
+
+TEST_P(LargeFiles, RecordsSurviveChangesAndReopensInAndOutOfKeyOrder) {
+  {
+    KeyedFile f(files, Durability::synced);
+    ASSERT_EQ(st(f.open_io("L.DAT", 6)), "00");
+    ASSERT_EQ(walk(f), values(model));
+    // Changes that leave the log out of key order.
+    for (int i = 0; i < 3000; ++i) {
+      const int k = (i * 7919) % 12000;
+      std::string r = record_of(key_of(k), 10 + (i * 31) % 420, 'a' + i % 26);
+      if (model.count(key_of(k)) == 0) {
+        ASSERT_EQ(st(f.write(r)), "00");
+        model[key_of(k)] = r;
+      } else if (i % 3 == 0) {
+        ASSERT_EQ(st(f.remove(key_of(k))), "00");
+        model.erase(key_of(k));
+      } else {
+        ASSERT_EQ(st(f.replace(r)), "00");
+        model[key_of(k)] = r;
+      }
+    }
+    ASSERT_EQ(walk(f), values(model));
+    ASSERT_EQ(st(f.close()), "00");
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    KeyedFile f(files, Durability::scratch);
+    ASSERT_EQ(st(f.open_io("L.DAT", 6)), "00");
+    EXPECT_EQ(f.record_count(), model.size());
+    ASSERT_EQ(walk(f), values(model));
+    std::string r;
+    ASSERT_EQ(st(f.read(key_of(11999), r)), model.count(key_of(11999)) ? "00" : "23");
+    // New records go in beside the old ones.
+    std::string added = record_of(key_of(20000 + round), 429, 'z');
+    ASSERT_EQ(st(f.write(added)), "00");
+    model[key_of(20000 + round)] = added;
+    ASSERT_EQ(st(f.remove(model.begin()->first)), "00");
+    model.erase(model.begin());
+    ASSERT_EQ(walk(f), values(model));
+    ASSERT_EQ(st(f.close()), "00");
+  }
+  Contents c = contents_of(files, "L.DAT", 6);
+  ASSERT_EQ(c.status, "00");
+  EXPECT_EQ(c.records, values(model));
+}
+
+TEST_P(LargeFiles, DamageInTheMiddleIsRefusedAndATornTailIsCut) {
+  std::string bytes = TempDir::read_file("L.DAT");
+  // A torn last write: part of an entry, then zeros.
+  std::string torn = bytes + bytes.substr(16, 30) + std::string(5000, '\0');
+  TempDir::write_file("L.DAT", torn);
+  {
+    KeyedFile f(files, Durability::scratch);
+    ASSERT_EQ(st(f.open_io("L.DAT", 6)), "00");
+    ASSERT_EQ(walk(f), values(model));
+    ASSERT_EQ(st(f.close()), "00");
+  }
+  EXPECT_EQ(TempDir::read_file("L.DAT"), bytes);
+  // One byte changed in the middle of the log.
+  std::string damaged = bytes;
+  damaged[damaged.size() / 2] ^= 0x20;
+  TempDir::write_file("L.DAT", damaged);
+  KeyedFile f(files, Durability::scratch);
+  EXPECT_EQ(st(f.open_io("L.DAT", 6)), "93");
+  EXPECT_EQ(TempDir::read_file("L.DAT"), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, LargeFiles, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Mapped" : "Read"; });
+
+}  // namespace
+}  // namespace gm::test
