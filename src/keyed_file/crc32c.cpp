@@ -1,6 +1,5 @@
 #include "keyed_file/crc32c.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -55,64 +54,9 @@ __attribute__((target("sse4.2"))) std::uint32_t hardware_crc(std::uint32_t c,
   while (n--) c = __builtin_ia32_crc32qi(c, *p++);
   return c;
 }
-
-// N chains side by side for `words` eight-byte steps each.
-template <int N>
-__attribute__((target("sse4.2"), always_inline)) inline void crc_steps(
-    std::uint64_t* c, const unsigned char** p, std::size_t words) {
-  std::uint64_t cc[N];
-  const unsigned char* pp[N];
-  for (int k = 0; k < N; ++k) {
-    cc[k] = c[k];
-    pp[k] = p[k];
-  }
-  for (std::size_t w = 0; w < words; ++w) {
-    for (int k = 0; k < N; ++k) {
-      std::uint64_t v;
-      std::memcpy(&v, pp[k] + 8 * w, 8);
-      cc[k] = __builtin_ia32_crc32di(cc[k], v);
-    }
-  }
-  for (int k = 0; k < N; ++k) {
-    c[k] = cc[k];
-    p[k] = pp[k] + 8 * words;
-  }
-}
-
-// Four spans at once, shortest first: all four chains run together until
-// the shortest ends, then the other three, and so on.
-__attribute__((target("sse4.2"))) void hardware_crc4(const char* const* data,
-                                                     const std::size_t* n, std::uint32_t* crc) {
-  int order[4] = {0, 1, 2, 3};
-  std::sort(order, order + 4, [&](int a, int b) { return n[a] < n[b]; });
-  std::uint64_t c[4];
-  const unsigned char* p[4];
-  std::size_t words[4];
-  for (int i = 0; i < 4; ++i) {
-    c[i] = 0xffffffffu;
-    p[i] = reinterpret_cast<const unsigned char*>(data[order[i]]);
-    words[i] = n[order[i]] / 8;
-  }
-  crc_steps<4>(c, p, words[0]);
-  crc_steps<3>(c + 1, p + 1, words[1] - words[0]);
-  crc_steps<2>(c + 2, p + 2, words[2] - words[1]);
-  crc_steps<1>(c + 3, p + 3, words[3] - words[2]);
-  for (int i = 0; i < 4; ++i)
-    crc[order[i]] = ~hardware_crc(static_cast<std::uint32_t>(c[i]), p[i], n[order[i]] % 8);
-}
 #endif
 
 }  // namespace
-
-void crc32c_each(const char* const* data, const std::size_t* n, std::uint32_t* crc,
-                 std::size_t count) {
-  std::size_t i = 0;
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("sse4.2"))
-    for (; i + 4 <= count; i += 4) hardware_crc4(data + i, n + i, crc + i);
-#endif
-  for (; i < count; ++i) crc[i] = crc32c(data[i], n[i]);
-}
 
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n) {
   auto* p = static_cast<const unsigned char*>(data);

@@ -9,11 +9,6 @@ namespace gm {
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n);
 inline std::uint32_t crc32c(const void* data, std::size_t n) { return crc32c_extend(0, data, n); }
 
-// The CRCs of `count` separate spans at once (any count): on hardware that
-// computes CRCs the spans' steps overlap, which one span's chain cannot.
-void crc32c_each(const char* const* data, const std::size_t* n, std::uint32_t* crc,
-                 std::size_t count);
-
 // The CRC stored in a log entry is masked, so that a CRC computed over bytes
 // that themselves hold CRCs does not come out trivially.
 inline std::uint32_t crc32c_mask(std::uint32_t crc) {

@@ -1,6 +1,8 @@
 #include "keyed_file/log_loader.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -14,17 +16,41 @@ using namespace log_format;
 // Logs at least this large are mapped rather than read into memory.
 constexpr std::size_t kMapAtLeast = 1024 * 1024;
 
+using Slot = RecordIndex::Slot;
+
+// Sorts by prefix, keeping slots of equal prefix in the order they came:
+// a byte at a time from the lowest, skipping bytes that all slots share.
+void sort_by_prefix(std::vector<Slot>& v) {
+  const std::size_t n = v.size();
+  std::vector<std::array<std::size_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  for (const Slot& s : v)
+    for (int b = 0; b < 8; ++b) ++counts[b][(s.prefix >> (8 * b)) & 0xff];
+  std::vector<Slot> other(n);
+  Slot* from = v.data();
+  Slot* to = other.data();
+  for (int b = 0; b < 8; ++b) {
+    std::array<std::size_t, 256>& c = counts[b];
+    if (c[(from[0].prefix >> (8 * b)) & 0xff] == n) continue;
+    std::size_t sum = 0;
+    for (std::size_t& x : c) sum += std::exchange(x, sum);
+    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xff]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != v.data()) v.swap(other);
+}
+
 // Works out the live records from the log's entries. Entries are gathered
 // first; a log of puts in key order (a compacted file, numbers handed out in
-// order) is its own answer, any other is sorted by key and log order, and
-// each key's entries are then played in turn.
+// order) is its own answer, any other is sorted by key, each key's entries
+// staying in log order, and each key's entries are then played in turn.
 class Replayer {
  public:
   explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
 
   void add(const char* entry) {
     const std::string_view key(entry_payload(entry), key_length_);
-    Op op{RecordIndex::prefix_of(key), entry, static_cast<std::uint32_t>(ops_.size())};
+    Slot op{RecordIndex::prefix_of(key), entry};
     if (in_order_ && (entry[6] != kPut || (!ops_.empty() && !less(ops_.back(), op))))
       in_order_ = false;
     ops_.push_back(op);
@@ -32,25 +58,30 @@ class Replayer {
 
   bool in_order() const { return in_order_; }
 
-  // The live records' entries in key order into `live`; false when an entry
+  // The live records in key order into `live`; false when an entry
   // contradicts the ones before it.
-  bool finish(std::vector<const char*>& live, std::uint64_t& live_bytes) {
-    live.reserve(ops_.size());
+  bool finish(std::vector<Slot>& live, std::uint64_t& live_bytes) {
     if (in_order_) {
-      for (const Op& o : ops_) {
-        live.push_back(o.entry);
-        live_bytes += kEntryHeaderSize + entry_length(o.entry);
-      }
-      ops_ = {};
+      for (const Slot& o : ops_) live_bytes += kEntryHeaderSize + entry_length(o.entry);
+      live.swap(ops_);
       return true;
     }
-    std::sort(ops_.begin(), ops_.end(), [&](const Op& a, const Op& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      int c = key_length_ <= 8 ? 0 : key(a).compare(key(b));
-      return c != 0 ? c < 0 : a.seq < b.seq;
-    });
+    if (!ops_.empty()) sort_by_prefix(ops_);
+    if (key_length_ > 8) {
+      // Keys that share their first eight bytes go by the rest, stably.
+      for (std::size_t i = 0, j; i < ops_.size(); i = j) {
+        for (j = i + 1; j < ops_.size() && ops_[j].prefix == ops_[i].prefix;) ++j;
+        if (j - i > 1)
+          std::stable_sort(ops_.begin() + static_cast<std::ptrdiff_t>(i),
+                           ops_.begin() + static_cast<std::ptrdiff_t>(j),
+                           [&](const Slot& a, const Slot& b) { return key(a) < key(b); });
+      }
+    }
+    // The live ones are gathered at the front as they are found.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < ops_.size();) {
       const char* current = nullptr;
+      const std::uint64_t prefix = ops_[i].prefix;
       std::size_t j = i;
       for (; j < ops_.size() && same_key(ops_[i], ops_[j]); ++j) {
         const char* e = ops_[j].entry;
@@ -70,53 +101,49 @@ class Replayer {
         }
       }
       if (current) {
-        live.push_back(current);
+        ops_[kept++] = {prefix, current};
         live_bytes += kEntryHeaderSize + entry_length(current);
       }
       i = j;
     }
-    ops_ = {};
+    ops_.resize(kept);
+    live.swap(ops_);
     return true;
   }
 
  private:
-  struct Op {
-    std::uint64_t prefix;
-    const char* entry;
-    std::uint32_t seq;
-  };
-  std::string_view key(const Op& o) const { return {entry_payload(o.entry), key_length_}; }
-  bool less(const Op& a, const Op& b) const {
+  std::string_view key(const Slot& o) const { return {entry_payload(o.entry), key_length_}; }
+  bool less(const Slot& a, const Slot& b) const {
     return a.prefix != b.prefix ? a.prefix < b.prefix : key(a) < key(b);
   }
-  bool same_key(const Op& a, const Op& b) const {
+  bool same_key(const Slot& a, const Slot& b) const {
     return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
   }
 
   std::size_t key_length_;
-  std::vector<Op> ops_;
+  std::vector<Slot> ops_;
   bool in_order_ = true;
 };
 
 // Copies the live entries, in key order, into one fresh block, so that a
 // walk in key order reads memory front to back. The entries are scattered:
 // each is fetched well before it is copied.
-void lay_out_in_key_order(std::vector<const char*>& live, std::uint64_t live_bytes,
+void lay_out_in_key_order(std::vector<Slot>& live, std::uint64_t live_bytes,
                           RecordArena& arena, RecordIndex& index) {
   constexpr std::size_t kFar = 16, kNear = 8;
   char* out = arena.take_block(static_cast<std::size_t>(live_bytes));
   char* const start = out;
   const std::size_t n = live.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kFar < n) __builtin_prefetch(live[i + kFar]);
+    if (i + kFar < n) __builtin_prefetch(live[i + kFar].entry);
     if (i + kNear < n) {
-      const char* e = live[i + kNear];
+      const char* e = live[i + kNear].entry;
       const std::size_t len = kEntryHeaderSize + entry_length(e);
       for (std::size_t off = 64; off < len; off += 64) __builtin_prefetch(e + off);
     }
-    const std::size_t len = kEntryHeaderSize + entry_length(live[i]);
-    std::memcpy(out, live[i], len);
-    live[i] = out;
+    const std::size_t len = kEntryHeaderSize + entry_length(live[i].entry);
+    std::memcpy(out, live[i].entry, len);
+    live[i].entry = out;
     out += len;
   }
   arena.resume(start + live_bytes);
@@ -144,6 +171,12 @@ bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len)
   return (type == kPut || type == kReplace) && len >= key_length;
 }
 
+
+bool entry_checks_out(const char* p, std::size_t avail, std::size_t key_length) {
+  std::uint16_t len;
+  return avail >= kEntryHeaderSize && plausible_header(p, key_length, len) &&
+         avail >= kEntryHeaderSize + len && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len));
+}
 
 // The log ends at an entry that does not check out. A write that died can
 // have left bytes only within that entry's own extent (as far as the header
@@ -201,37 +234,11 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     log = block;
   }
 
-  // The entries' headers are followed a batch at a time, and the batch's
-  // CRCs are worked out side by side.
   Replayer replay(key_length);
   std::size_t q = 0;
-  for (bool more = true; more;) {
-    constexpr std::size_t kBatch = 16;
-    const char* span[kBatch];
-    std::size_t span_len[kBatch];
-    std::uint32_t crc[kBatch];
-    std::size_t m = 0;
-    for (std::size_t at = q; m < kBatch; ++m) {
-      std::uint16_t len;
-      if (body - at < kEntryHeaderSize || !plausible_header(log + at, key_length, len) ||
-          body - at < kEntryHeaderSize + len) {
-        more = false;
-        break;
-      }
-      span[m] = log + at + 4;
-      span_len[m] = 4u + len;
-      at += kEntryHeaderSize + len;
-    }
-    crc32c_each(span, span_len, crc, m);
-    for (std::size_t k = 0; k < m; ++k) {
-      const char* e = span[k] - 4;
-      if (get32(e) != crc32c_mask(crc[k])) {
-        more = false;
-        break;
-      }
-      replay.add(e);
-      q += kEntryHeaderSize + span_len[k] - 4;
-    }
+  while (entry_checks_out(log + q, body - q, key_length)) {
+    replay.add(log + q);
+    q += kEntryHeaderSize + entry_length(log + q);
   }
   r.log_end = kFileHeaderSize + q;
   // What follows the log: zeros, or a torn entry and then zeros.
@@ -241,7 +248,7 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
     r.torn_tail = true;
   }
 
-  std::vector<const char*> live;
+  std::vector<Slot> live;
   if (!replay.finish(live, r.live_bytes)) return r;
   if (replay.in_order()) {
     // The entries stay where they are; new ones go behind the log when it

@@ -17,6 +17,11 @@ class RecordIndex {
     std::size_t chunk = 0;
     std::size_t slot = 0;
   };
+  // A record's place: its key's first eight bytes (prefix_of) and its entry.
+  struct Slot {
+    std::uint64_t prefix;
+    const char* entry;
+  };
 
   explicit RecordIndex(std::size_t key_length = 0);
   ~RecordIndex();
@@ -60,8 +65,8 @@ class RecordIndex {
   void erase(Cursor at);
   // Adds an entry whose key is greater than every key in the index.
   void append(const char* entry);
-  // Replaces the contents with these entries, which are in key order.
-  void assign_sorted(const std::vector<const char*>& entries);
+  // Replaces the contents with these slots, which are in key order.
+  void assign_sorted(const std::vector<Slot>& slots);
   // Whether `entry`'s key is greater than every key in the index.
   bool after_last(const char* entry) const;
   void clear();
@@ -87,10 +92,6 @@ class RecordIndex {
 
  private:
   static constexpr std::uint32_t kCapacity = 128;
-  struct Slot {
-    std::uint64_t prefix;
-    const char* entry;
-  };
   struct Chunk {
     std::uint32_t count = 0;
     Slot slots[kCapacity];
