@@ -243,6 +243,11 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
   r.log_end = kFileHeaderSize + q;
   // What follows the log: zeros, or a torn entry and then zeros.
   const std::uint64_t extent_end = torn_extent_end(log + q, body - q, r.log_end, key_length);
+  // A whole entry that checks out inside that extent means the header was
+  // damaged in place (its length grew), not that a write died there: that
+  // entry, and any behind it, were acknowledged.
+  for (std::size_t i = q + 1; i < body && kFileHeaderSize + i < extent_end; ++i)
+    if (entry_checks_out(log + i, body - i, key_length)) return r;
   for (std::size_t i = q; (i += first_nonzero(log + i, body - i)) < body; ++i) {
     if (kFileHeaderSize + i >= extent_end) return r;
     r.torn_tail = true;
