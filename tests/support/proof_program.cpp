@@ -1,5 +1,10 @@
 #include "support/proof_program.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -59,9 +64,33 @@ ProofProgram::ProofProgram(const std::string& binary, const std::string& dir, in
   pty_ = std::make_unique<PtySession>(binary, o);
 }
 
+std::unique_ptr<ProofProgram> ProofProgram::with_file_size_limit(const std::string& binary,
+                                                                 const std::string& dir,
+                                                                 std::uint64_t max_file_bytes) {
+  std::unique_ptr<ProofProgram> p(new ProofProgram());
+  PtySession::Options o;
+  o.working_dir = dir;
+  p->pty_ = std::make_unique<PtySession>(
+      [binary, max_file_bytes]() -> int {
+        rlimit limit{max_file_bytes, max_file_bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 125;
+        // Ignored, so that a write past the limit fails with EFBIG instead
+        // of ending the process; exec keeps it ignored.
+        signal(SIGXFSZ, SIG_IGN);
+        setenv("TERM", "xterm", 1);
+        std::string path = binary;
+        char* argv[] = {path.data(), nullptr};
+        execv(path.c_str(), argv);
+        return 127;
+      },
+      o);
+  return p;
+}
+
 bool ProofProgram::main_screen_shown() {
   ScreenModel& s = pty_->screen();
-  return s.row_text(1).find("THINGS TO DO") != std::string::npos &&
+  // Not row 1: the control record errors are written over it.
+  return s.row_text(2).find("<A>DD  <C>HANGE") != std::string::npos &&
          s.row_text(6).find("ACTION:") != std::string::npos && s.cursor_row() == 6 &&
          s.cursor_column() == 24;
 }

@@ -3,6 +3,7 @@
 // tests: start it, get past the name prompt, type whole actions, and watch
 // its output for the messages that acknowledge a change.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,12 @@ class ProofProgram {
   // Runs binary (the program under test) in dir on a terminal of that size.
   ProofProgram(const std::string& binary, const std::string& dir, int rows = 25, int columns = 80);
 
+  // The same with the size of every file the program writes limited to
+  // max_file_bytes, as on a full disk: writes past it fail with EFBIG.
+  static std::unique_ptr<ProofProgram> with_file_size_limit(const std::string& binary,
+                                                            const std::string& dir,
+                                                            std::uint64_t max_file_bytes);
+
   PtySession& pty() { return *pty_; }
   bool started() const { return pty_->started(); }
 
@@ -74,6 +81,7 @@ class ProofProgram {
   }
 
  private:
+  ProofProgram() = default;
   std::unique_ptr<PtySession> pty_;
   std::size_t mark_ = 0;
 };
