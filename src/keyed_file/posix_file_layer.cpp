@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "keyed_file/file_layer.h"
 
@@ -105,10 +107,19 @@ int PosixFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
 
 int PosixFileLayer::map(int handle, std::uint64_t size, const char*& data) {
   if (size == 0) return EINVAL;
-  // Populated at once: one call instead of a fault every few pages.
-  void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                   handle, 0);
+  const auto n = static_cast<std::size_t>(size);
+  void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, handle, 0);
   if (p == MAP_FAILED) return errno;
+  // Only a file wholly in memory is mapped: reading one from the disk
+  // through a mapping would turn a read error into a fault instead of an
+  // error to report. (Reading it with pread is as fast then anyway.)
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((n + page - 1) / page);
+  if (::mincore(p, n, resident.data()) != 0 ||
+      std::any_of(resident.begin(), resident.end(), [](unsigned char r) { return !(r & 1); })) {
+    ::munmap(p, n);
+    return EAGAIN;
+  }
   data = static_cast<const char*>(p);
   return 0;
 }

@@ -4,6 +4,10 @@
 // work, and damage is still refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <map>
 
@@ -120,6 +124,42 @@ TEST_P(LargeFiles, DamageInTheMiddleIsRefusedAndATornTailIsCut) {
   KeyedFile f(files, Durability::scratch);
   EXPECT_EQ(st(f.open_io("L.DAT", 6)), "93");
   EXPECT_EQ(TempDir::read_file("L.DAT"), damaged);
+}
+
+// A file that is not wholly in memory is not mapped (a read error would then
+// be a fault, not "95") but read, and opens all the same.
+TEST(LargeFileNotInMemory, IsReadInsteadOfMapped) {
+  TempDir dir;
+  PosixFileLayer files;
+  Model model;
+  {
+    KeyedFile f(files, Durability::synced);
+    ASSERT_EQ(st(f.open_output("L.DAT", 6)), "00");
+    f.close();
+    KeyedFile g(files, Durability::scratch);
+    ASSERT_EQ(st(g.open_io("L.DAT", 6)), "00");
+    for (int i = 0; i < 8000; ++i) {
+      std::string r = record_of(key_of((i * 7) % 8000), 200);
+      ASSERT_EQ(st(g.write(r)), "00");
+      model[r.substr(0, 6)] = r;
+    }
+    ASSERT_EQ(st(g.close()), "00");
+  }
+  int fd = ::open("L.DAT", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const char* data = nullptr;
+  struct stat sb {};
+  ::fstat(fd, &sb);
+  const int mapped = files.map(fd, static_cast<std::uint64_t>(sb.st_size), data);
+  if (mapped == 0) files.unmap(data, static_cast<std::uint64_t>(sb.st_size));
+  ::close(fd);
+  if (mapped == 0) GTEST_SKIP() << "the system kept the file in memory";
+  EXPECT_EQ(mapped, EAGAIN);
+  Contents c = contents_of(files, "L.DAT", 6);
+  ASSERT_EQ(c.status, "00");
+  EXPECT_EQ(c.records, values(model));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, LargeFiles, ::testing::Bool(),
