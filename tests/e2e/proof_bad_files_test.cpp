@@ -5,6 +5,11 @@
 // a torn last entry. And its text files (control file, help file) and work
 // file in odd shapes.
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +164,7 @@ struct OddFile {
   std::function<void()> make;  // makes M.DAT
   bool needs_permissions = false;  // root reads and writes everything
 };
+std::ostream& operator<<(std::ostream& os, const OddFile& f) { return os << f.name; }
 
 class OddMemletFile : public ::testing::TestWithParam<OddFile> {};
 
@@ -204,6 +210,7 @@ struct OddText {
   std::string bytes;
   std::string prompt;  // what the name prompt offers (30 characters)
 };
+std::ostream& operator<<(std::ostream& os, const OddText& t) { return os << t.name; }
 
 std::string long_line() {
   std::string s;
@@ -276,12 +283,31 @@ struct BadWorkFile {
   std::function<void()> make;
   bool needs_permissions = false;
 };
+std::ostream& operator<<(std::ostream& os, const BadWorkFile& w) { return os << w.name; }
+
+// The immutable flag (chattr +i): not even root may write the file.
+bool set_immutable(const char* path, bool on) {
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
 
 class UnwritableWorkFile : public ::testing::TestWithParam<BadWorkFile> {};
+
+// An immutable file could not be removed with its directory.
+struct MutableAgain {
+  ~MutableAgain() { (void)set_immutable("GOMEMLET.WRK", false); }
+};
 
 TEST_P(UnwritableWorkFile, EndsTheListingWithAMessageAndLosesNothing) {
   if (GetParam().needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
+  MutableAgain mutable_again;
   std::vector<MemletSpec> memlets;
   for (int n = 1; n <= 30; ++n) {
     MemletSpec m = sample_memlet(n, 5);
@@ -325,8 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                       TempDir::write_file("GOMEMLET.WRK", "");
                       ::chmod("GOMEMLET.WRK", 0444);
-                    },
-                    true}),
+                      // Root writes read-only files: make it immutable instead.
+                      if (::geteuid() == 0 && !set_immutable("GOMEMLET.WRK", true))
+                        std::printf("no immutable files here: the work file stays writable\n");
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

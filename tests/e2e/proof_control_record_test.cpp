@@ -3,6 +3,8 @@
 // add gets a free number. And after one that died while it created the file.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "keyed_file/keyed_file.h"
 #include "memlets/maintenance.h"
 #include "screens/start_up.h"
@@ -25,6 +27,7 @@ struct CounterCase {
   const char* control;  // in the file before start-up
   const char* after;    // last_memlet_number after start-up, and in the file
 };
+std::ostream& operator<<(std::ostream& os, const CounterCase& c) { return os << c.name; }
 
 class StartUpCounter : public ::testing::TestWithParam<CounterCase> {};
 

@@ -253,6 +253,18 @@ TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
   ProofProgram p(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait)) << p.pty().screen().dump();
   check_at_main_screen("the last start");
+  // Listings killed half-way leave a work file that the next one starts
+  // afresh: a listing of a day still gives its heading, and no error.
+  p.mark();
+  p.pty().send(ActionKeys::list_one_day("010188"));
+  ASSERT_TRUE(p.pty().wait_until([&] { return p.seen_since_mark("Press any key"); }, kWait))
+      << p.pty().screen().dump();
+  for (int i = 0; i < 40 && !p.main_screen_shown(); ++i) {
+    p.pty().pump(50ms);
+    if (!p.main_screen_shown()) p.pty().send("\r");
+  }
+  EXPECT_TRUE(p.seen_since_mark("THINGS TO DO FOR FRIDAY, JANUARY 1,1988"));
+  EXPECT_FALSE(p.seen_since_mark("WORK FILE"));
   EXPECT_TRUE(p.end(kWait));
 
   std::string spread;

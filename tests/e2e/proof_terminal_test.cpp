@@ -2,6 +2,8 @@
 // a terminal smaller than 80 x 25 (from the start, or shrunk during an
 // entry), and a terminal that goes away in the middle of an entry.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -98,6 +100,9 @@ TEST_F(TerminalFaults, ASecondCopyIsRefusedAndTheFirstGoesOnUnharmed) {
 struct Size {
   int rows, columns;
 };
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+  return os << s.rows << "x" << s.columns;
+}
 
 class SmallTerminal : public TerminalFaults, public ::testing::WithParamInterface<Size> {};
 
@@ -166,8 +171,12 @@ struct CutEntry {
   std::string shows;  // output that tells the entry is under way
   int row = 0, column = 0;  // or where the cursor then waits
 };
+std::ostream& operator<<(std::ostream& os, const CutEntry& c) { return os << c.name; }
 
 enum class Away { sighup, master_closed };
+std::ostream& operator<<(std::ostream& os, Away a) {
+  return os << (a == Away::sighup ? "SIGHUP" : "master closed");
+}
 
 class TerminalGoesAway
     : public TerminalFaults,
