@@ -26,7 +26,12 @@ bool digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string shown(std::string_view s) { return "\"" + escaped(s, true) + "\""; }
+std::string shown(std::string_view s) {
+  std::string out = "\"";
+  out += escaped(s, true);
+  out += '"';
+  return out;
+}
 
 // A date part: "^^", or two digits from first to last.
 void check_date_part(std::string_view part, std::string_view name, std::string_view first,
