@@ -16,12 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20000ms;
 
-std::string typed(const std::string& name) {
-  std::string n = name;
-  n.resize(30, ' ');
-  return n;
-}
-
 class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -25,12 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20000ms;
 
-std::string typed(const std::string& name) {
-  std::string n = name;
-  n.resize(30, ' ');
-  return n;
-}
-
 std::string shipped_help() {
   std::ifstream in(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

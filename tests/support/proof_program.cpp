@@ -12,6 +12,13 @@
 #include "memlets/memlet_record.h"
 
 namespace gm::test {
+
+std::string typed(const std::string& name) {
+  std::string n = name;
+  n.resize(30, ' ');
+  return n;
+}
+
 namespace {
 
 std::string padded(std::string_view text, std::size_t width) {

@@ -25,6 +25,9 @@ inline constexpr std::string_view esc = "\x1b";
 inline constexpr std::string_view enter = "\r";
 }  // namespace xterm
 
+// A memlet file name as the name prompt's 30-character field holds it.
+std::string typed(const std::string& name);
+
 // The keys of whole actions typed at the ACTION field. Every field is typed
 // to its full width, so nothing of an earlier memlet shows through, and the
 // description ends with F4, which blanks the rest of it.
