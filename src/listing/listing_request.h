@@ -4,13 +4,13 @@
 // ended the entry.
 #include <string_view>
 
+#include "memlets/memlet_file.h"
 #include "screens/run_state.h"
 
 namespace gm {
 
 inline constexpr std::string_view invalid_date = "INVALID DATE ";
 inline constexpr std::string_view must_be_s_or_p = "MUST BE S OR P";
-inline constexpr std::string_view error_reading_memlet_file = "ERROR READING MEMLET FILE";
 inline constexpr std::string_view working_indicator = "  Working...  ";
 
 int enter_start_date(RunState& s);

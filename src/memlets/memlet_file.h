@@ -37,5 +37,7 @@ FileStatus delete_memlet_record(RunState& s);
 FileStatus replace_memlet(RunState& s, std::size_t length);
 
 inline constexpr std::string_view memlet_does_not_exist = "MEMLET RECORD DOES NOT EXIST";
+// The listing and the purge find no memlet behind the control record.
+inline constexpr std::string_view error_reading_memlet_file = "ERROR READING MEMLET FILE";
 
 }  // namespace gm

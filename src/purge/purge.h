@@ -1,6 +1,7 @@
 #pragma once
 // The P action: deletes in one pass the memlets whose dates lie wholly on or
 // before a purge date the user gives.
+#include "memlets/memlet_file.h"
 #include "screens/run_state.h"
 
 namespace gm {
@@ -25,7 +26,6 @@ enum class PurgeWalkEnd {
 PurgeWalkEnd purge_walk(RunState& s);
 
 inline constexpr std::string_view invalid_purge_date = "INVALID DATE - HIT ENTER";
-inline constexpr std::string_view error_reading_memlet_file = "ERROR READING MEMLET FILE";
 inline constexpr std::string_view error_deleting_memlet = "ERROR DELETING MEMLET RECORD-HIT ENTER";
 inline constexpr std::string_view purge_stopped_on_delete =
     "ERROR DELETING MEMLET - PURGE STOPPED-HIT ENTER";
