@@ -117,7 +117,7 @@ class DamagedMemletFile : public ::testing::Test {
   }
 
   TempDir dir;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   std::string whole;
   std::vector<std::size_t> starts;
   int refused = 0, opened = 0;
@@ -308,9 +308,9 @@ TEST_P(UnwritableWorkFile, EndsTheListingWithAMessageAndLosesNothing) {
   if (GetParam().needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
   MutableAgain mutable_again;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   for (int n = 1; n <= 30; ++n) {
-    MemletSpec m = sample_memlet(n, 5);
+    MemletValues m = sample_memlet(n, 5);
     m.date = "^^^^^^";  // every day: the listing has work to write
     memlets.push_back(m);
   }

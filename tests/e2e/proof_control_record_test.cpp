@@ -15,8 +15,8 @@
 namespace gm::test {
 namespace {
 
-std::vector<MemletSpec> memlets_numbered(std::vector<int> numbers) {
-  std::vector<MemletSpec> out;
+std::vector<MemletValues> memlets_numbered(std::vector<int> numbers) {
+  std::vector<MemletValues> out;
   for (int n : numbers) out.push_back(sample_memlet(n, 1));
   return out;
 }

@@ -186,25 +186,25 @@ TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
       if (HasFatalFailure()) return;
 
       std::string keys, outcome;
-      MemletSpec spec;
+      MemletValues memlet_values;
       switch (f.action) {
         case Action::add:
         case Action::typing:
-          spec = sample_memlet(next_sample++, static_cast<unsigned>(round));
-          spec.number = six(last_ + 1);
-          spec.description[1] = static_cast<char>('a' + round % 26);
-          keys = ActionKeys::add(spec);
+          memlet_values = sample_memlet(next_sample++, static_cast<unsigned>(round));
+          memlet_values.number = six(last_ + 1);
+          memlet_values.description[1] = static_cast<char>('a' + round % 26);
+          keys = ActionKeys::add(memlet_values);
           outcome = ack::added;
           break;
         case Action::change:
-          spec = sample_memlet(next_sample++, static_cast<unsigned>(round));
-          spec.number = any_memlet();
-          keys = ActionKeys::change(spec);
+          memlet_values = sample_memlet(next_sample++, static_cast<unsigned>(round));
+          memlet_values.number = any_memlet();
+          keys = ActionKeys::change(memlet_values);
           outcome = ack::changed;
           break;
         case Action::delete_memlet:
-          spec.number = any_memlet();
-          keys = ActionKeys::delete_memlet(spec.number);
+          memlet_values.number = any_memlet();
+          keys = ActionKeys::delete_memlet(memlet_values.number);
           outcome = ack::deleted;
           break;
         case Action::list:
@@ -218,8 +218,8 @@ TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
         case Action::start_up: break;
       }
       if (f.action != Action::list && f.action != Action::purge && f.action != Action::typing) {
-        f.number = spec.number;
-        if (f.action != Action::delete_memlet) f.bytes = memlet_bytes(spec);
+        f.number = memlet_values.number;
+        if (f.action != Action::delete_memlet) f.bytes = memlet_bytes(memlet_values);
       }
       if (f.action == Action::typing) {
         // Killed part-way through typing: nothing may be stored.

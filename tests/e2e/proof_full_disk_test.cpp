@@ -42,13 +42,13 @@ class FullDisk : public ::testing::Test {
   }
 
   TempDir dir;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   std::size_t size = 0;
 };
 
 TEST_F(FullDisk, AddsAreRefusedChangesKeepTheOldVersionAndNothingAcknowledgedIsLost) {
-  MemletSpec first{"000021", "", "", "122590", "FULL DISK ONE"};
-  MemletSpec second{"000022", "", "", "122590", "FULL DISK TWO"};
+  MemletValues first{"000021", "", "", "122590", "FULL DISK ONE"};
+  MemletValues second{"000022", "", "", "122590", "FULL DISK TWO"};
   // Room for the first new memlet's log entry and not a byte more: its
   // control record can then not be rewritten.
   const std::size_t entry = 8 + memlet_bytes(first).size();
@@ -69,7 +69,7 @@ TEST_F(FullDisk, AddsAreRefusedChangesKeepTheOldVersionAndNothingAcknowledgedIsL
     ASSERT_TRUE(p->pty().wait_until([&] { return p->main_screen_shown(); }, kWait));
 
     // A change that needs room: the old version stays.
-    MemletSpec changed = memlets[4];
+    MemletValues changed = memlets[4];
     changed.description = "CHANGED ON A FULL DISK";
     const int outcome = send_and_wait(*p, ActionKeys::change(changed),
                                       {std::string(ack::changed), "HIT ENTER"});

@@ -67,7 +67,7 @@ bool back_to_main_screen(ProofProgram& p) {
 TEST(RandomKeys, NoCrashNoHangAndTheFileStaysWellFormed) {
   TempDir dir;
   TempDir::write_file("GOMEMLET.HLP", shipped_help());
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   for (int n = 1; n <= 1000; ++n) memlets.push_back(sample_memlet(n, 7));
   write_memlet_file(kName, memlets, "001000");
 

@@ -56,13 +56,13 @@ class TerminalFaults : public ::testing::Test {
   }
 
   TempDir dir;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
 };
 
 TEST_F(TerminalFaults, ASecondCopyIsRefusedAndTheFirstGoesOnUnharmed) {
   ProofProgram first(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(first.open_main_screen(typed("M.DAT"), kWait));
-  MemletSpec a{"000013", "08:15", "MON^", "^^^^90", "ADDED BY THE FIRST COPY"};
+  MemletValues a{"000013", "08:15", "MON^", "^^^^90", "ADDED BY THE FIRST COPY"};
   ASSERT_TRUE(act(first, ActionKeys::add(a), ack::added)) << first.pty().screen().dump();
   memlets.push_back(a);
   const std::string before = TempDir::read_file("M.DAT");
@@ -80,10 +80,10 @@ TEST_F(TerminalFaults, ASecondCopyIsRefusedAndTheFirstGoesOnUnharmed) {
   }
   EXPECT_EQ(TempDir::read_file("M.DAT"), before);
 
-  MemletSpec b{"000014", "", "", "010188", "ADDED AFTER THE SECOND COPY WAS TURNED AWAY"};
+  MemletValues b{"000014", "", "", "010188", "ADDED AFTER THE SECOND COPY WAS TURNED AWAY"};
   ASSERT_TRUE(act(first, ActionKeys::add(b), ack::added)) << first.pty().screen().dump();
   memlets.push_back(b);
-  MemletSpec changed = memlets[2];
+  MemletValues changed = memlets[2];
   changed.description = "CHANGED BY THE FIRST COPY";
   ASSERT_TRUE(act(first, ActionKeys::change(changed), ack::changed)) << first.pty().screen().dump();
   memlets[2] = changed;
@@ -103,7 +103,7 @@ class SmallTerminal : public TerminalFaults, public ::testing::WithParamInterfac
 TEST_P(SmallTerminal, EveryActionStillWorksAndTheRunEndsWithCodeZero) {
   ProofProgram p(GOMEMLET_BINARY, dir.path(), GetParam().rows, GetParam().columns);
   ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait)) << p.pty().screen().dump();
-  MemletSpec a{"000013", "23:59", "", "1225^^", "ON A SMALL TERMINAL"};
+  MemletValues a{"000013", "23:59", "", "1225^^", "ON A SMALL TERMINAL"};
   ASSERT_TRUE(act(p, ActionKeys::add(a), ack::added)) << p.pty().screen().dump();
   memlets.push_back(a);
   p.pty().send(xterm::f1);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
 TEST_F(TerminalFaults, ShrinkingTheTerminalDuringAnEntryChangesNothing) {
   ProofProgram p(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait));
-  MemletSpec a{"000013", "07:00", "", "^^^^^^", "TYPED WHILE THE TERMINAL SHRANK"};
+  MemletValues a{"000013", "07:00", "", "^^^^^^", "TYPED WHILE THE TERMINAL SHRANK"};
   const std::string keys = ActionKeys::add(a);
   // Half the keys, then the terminal is made 20 x 60 and back (SIGWINCH).
   p.pty().send(keys.substr(0, 12));
@@ -181,7 +181,7 @@ TEST_P(TerminalGoesAway, EndsWithCodeZeroAndStoresNothingHalfDone) {
   ProofProgram p(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait));
   // One acknowledged change first, so there is something to keep.
-  MemletSpec a{"000013", "", "", "^^^^^^", "ACKNOWLEDGED BEFORE THE HANG-UP"};
+  MemletValues a{"000013", "", "", "^^^^^^", "ACKNOWLEDGED BEFORE THE HANG-UP"};
   ASSERT_TRUE(act(p, ActionKeys::add(a), ack::added));
   memlets.push_back(a);
   p.mark();
@@ -212,7 +212,7 @@ TEST_P(TerminalGoesAway, EndsWithCodeZeroAndStoresNothingHalfDone) {
   expect_file_holds_model(cut.name);
 }
 
-const MemletSpec kHalfTyped{"", "10:30", "TUE2", "^^^^^^", "HALF TYPED, NEVER SAVED"};
+const MemletValues kHalfTyped{"", "10:30", "TUE2", "^^^^^^", "HALF TYPED, NEVER SAVED"};
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, TerminalGoesAway,

@@ -18,7 +18,7 @@ std::string padded(std::string_view text) {
   return out;
 }
 
-const std::vector<MemletSpec> two_memlets = {{"000003", "", "", "^^^^^^", "LOWEST"},
+const std::vector<MemletValues> two_memlets = {{"000003", "", "", "^^^^^^", "LOWEST"},
                                              {"000008", "", "", "0505^^", "HIGHEST"}};
 
 TEST(ListingRun, AMemletFileWithoutMemletsEndsAfterTheWorkingIndicator) {

@@ -18,7 +18,7 @@ std::string line50(const std::string& text) {
 
 // A screen listing: three Enters for the request, then the pauses.
 struct ScreenReport : ListingRun {
-  explicit ScreenReport(const std::vector<MemletSpec>& memlets) {
+  explicit ScreenReport(const std::vector<MemletValues>& memlets) {
     open_memlets(memlets);
     record_reads();
   }
@@ -127,7 +127,7 @@ TEST(ScreenReport, NumbersTimesAndNoActivityDays) {
 }
 
 TEST(ScreenReport, AnEleventhMemletGoesToANewScreenUnderTheSameHeading) {
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   for (int i = 1; i <= 11; ++i)
     memlets.push_back({"0000" + std::string(i < 10 ? "0" : "") + std::to_string(i), "", "", "^^^^^^",
                        "MEMLET " + std::to_string(i)});
@@ -197,7 +197,7 @@ TEST(Heading, DatesAreComposedWithSingleBlanks) {
 
 // Printer reports.
 struct PrinterReport : ListingRun {
-  explicit PrinterReport(const std::vector<MemletSpec>& memlets) { open_memlets(memlets); }
+  explicit PrinterReport(const std::vector<MemletValues>& memlets) { open_memlets(memlets); }
   std::string line(int page, int number) const { return printer.at(page, number); }
 };
 
@@ -241,8 +241,8 @@ TEST(PrinterReport, FurtherLinesAndNoActivityDaysCarryNoBox) {
   EXPECT_EQ(r.line(1, 12), print80(std::string(24, ' ') + "**** No activities scheduled ****"));
 }
 
-std::vector<MemletSpec> one_day_memlets(int count) {
-  std::vector<MemletSpec> memlets;
+std::vector<MemletValues> one_day_memlets(int count) {
+  std::vector<MemletValues> memlets;
   for (int i = 1; i <= count; ++i) {
     std::string n = std::to_string(i);
     memlets.push_back({std::string(6 - n.size(), '0') + n, "", "", "0101^^", "M" + n});

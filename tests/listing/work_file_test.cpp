@@ -116,7 +116,7 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
       {"    ", "0229^^"}, {"    ", "0231^^"}, {"SUN5", "03^^87"}, {"SAT^", "^^^^88"},
   };
   ListingRun r;
-  std::vector<MemletSpec> specs;
+  std::vector<MemletValues> specs;
   for (std::size_t i = 0; i < memlets.size(); ++i)
     specs.push_back({"0000" + two_digits(static_cast<int>(i + 1)), "", memlets[i].day, memlets[i].date,
                      "M" + std::to_string(i + 1)});

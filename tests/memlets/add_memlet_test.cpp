@@ -191,7 +191,7 @@ TEST_F(AddMemletTest, DescriptionBlankedWithF4StoresNothing) {
 
 struct RefusedCase {
   const char* name;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   const char* last;
 };
 

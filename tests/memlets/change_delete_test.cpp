@@ -10,7 +10,7 @@ namespace {
 const std::string three_lines = std::string("Line one") + std::string(42, ' ') + "Line two" +
                                 std::string(42, ' ') + "Line three";
 
-std::vector<MemletSpec> memlets_with_long_eight() {
+std::vector<MemletValues> memlets_with_long_eight() {
   auto m = three_memlets();
   m[1].description = three_lines;
   return m;

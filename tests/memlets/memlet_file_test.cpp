@@ -10,7 +10,7 @@ namespace {
 class MemletFileTest : public MemletFixture {};
 
 TEST_F(MemletFileTest, ControlRecordRewriteReplacesZeroFillerWithSpaces) {
-  const MemletSpec first{"000001", "09:05", "MON2", "^^15^^", "Dentist"};
+  const MemletValues first{"000001", "09:05", "MON2", "^^15^^", "Dentist"};
   open_raw({initial_control_record(), memlet_bytes(first)});
   s().current_memlet.load(memlet_bytes(first));
   s().last_memlet_number.assign("000001");
@@ -28,7 +28,7 @@ TEST_F(MemletFileTest, ControlRecordRewriteReplacesZeroFillerWithSpaces) {
 }
 
 TEST_F(MemletFileTest, MissingControlRecordIsReportedAtTopLeftThenWritten) {
-  const MemletSpec m{"000004", "", "", "010188", "x"};
+  const MemletValues m{"000004", "", "", "010188", "x"};
   open_raw({memlet_bytes(m)});
   s().current_memlet.load(memlet_bytes(m));
   s().last_memlet_number.assign("000004");

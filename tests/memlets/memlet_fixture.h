@@ -59,14 +59,14 @@ class MemletFixture : public ::testing::Test {
 };
 
 // What open_memlets writes: the control record, then the memlets.
-inline std::vector<std::string> file_of(const std::vector<MemletSpec>& memlets, std::string_view last) {
+inline std::vector<std::string> file_of(const std::vector<MemletValues>& memlets, std::string_view last) {
   std::vector<std::string> out{control_record_bytes(last)};
   for (const auto& m : memlets) out.push_back(memlet_bytes(m));
   return out;
 }
 
 // Memlets 3, 8 and 12, as in the paging examples.
-inline std::vector<MemletSpec> three_memlets() {
+inline std::vector<MemletValues> three_memlets() {
   return {{"000003", "09:05", "MON2", "^^15^^", "Three"},
           {"000008", "", "", "0101^^", "Eight"},
           {"000012", "23:59", "FRI^", "^^13^^", "Twelve"}};

@@ -9,7 +9,7 @@ namespace {
 
 class RecordDisplayTest : public MemletFixture {
  protected:
-  void show(const MemletSpec& m) {
+  void show(const MemletValues& m) {
     s().current_memlet.load(memlet_bytes(m));
     show_memlet(s());
   }

@@ -27,8 +27,8 @@ class PurgeAction : public ::testing::Test {
     };
   }
 
-  static MemletSpec dated(const std::string& number, const std::string& date) {
-    return MemletSpec{number, "", "", date, "memlet " + number};
+  static MemletValues dated(const std::string& number, const std::string& date) {
+    return MemletValues{number, "", "", date, "memlet " + number};
   }
 
   std::vector<std::string> remaining_numbers() {
@@ -120,8 +120,8 @@ TEST_F(PurgeAction, DeletesExactlyTheMemletsTheRuleNames) {
       dated("000007", "05^^87"), dated("000008", "^^0187"), dated("000009", "031087"),
       dated("000010", "^^^^87"), dated("000011", "^^^^86"), dated("000012", "010188"),
       dated("000013", "^^2086"), dated("000014", "0615^^"), dated("000015", "^^^^^^"),
-      MemletSpec{"000016", "09:30", "MON1", "031087", "weekly but dated"},
-      MemletSpec{"000017", "", "FRI^", "^^13^^", "every Friday the 13th"},
+      MemletValues{"000016", "09:30", "MON1", "031087", "weekly but dated"},
+      MemletValues{"000017", "", "FRI^", "^^13^^", "every Friday the 13th"},
   });
   run.console.press(keys::enter);  // accepts today's date, 061587
   purge_memlets(*run.state);
@@ -140,9 +140,9 @@ TEST_F(PurgeAction, TypedDayThirtyOneKeepsTheWildcardDayOfThatMonth) {
 
 TEST_F(PurgeAction, WildcardEverywhereIsNeverPurged) {
   run.clock.date = {1998, 12, 31};
-  run.open_memlets({MemletSpec{"000001", "", "", "^^^^^^", "every day"},
-                    MemletSpec{"000002", "", "TUE2", "^^^^^^", "second Tuesday"},
-                    MemletSpec{"000003", "", "MON^", "^^^^^^", "every Monday"}});
+  run.open_memlets({MemletValues{"000001", "", "", "^^^^^^", "every day"},
+                    MemletValues{"000002", "", "TUE2", "^^^^^^", "second Tuesday"},
+                    MemletValues{"000003", "", "MON^", "^^^^^^", "every Monday"}});
   run.console.press(keys::enter);
   purge_memlets(*run.state);
   EXPECT_EQ(remaining_numbers(), (std::vector<std::string>{"000000", "000001", "000002", "000003"}));
@@ -265,7 +265,7 @@ TEST_F(PurgeAction, ForwardPageAfterwardsReadsTheLowestRemainingMemlet) {
 }
 
 TEST_F(PurgeAction, ConsecutiveDeletesSkipNoMemlet) {
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   for (int i = 1; i <= 40; ++i) {
     char number[7];
     std::snprintf(number, sizeof number, "%06d", i);

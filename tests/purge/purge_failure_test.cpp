@@ -43,7 +43,7 @@ class PurgeFailure : public ::testing::Test {
   }
 
   TestRun run;
-  std::vector<MemletSpec> memlets;
+  std::vector<MemletValues> memlets;
   std::vector<std::string> messages;
 };
 

@@ -29,7 +29,7 @@ std::string padded(std::string_view text, std::size_t width) {
 
 // Hour, minute, day field, month, day, year and the description, each field
 // typed to its full width.
-std::string memlet_fields(const MemletSpec& m) {
+std::string memlet_fields(const MemletValues& m) {
   std::string keys;
   if (m.time.empty()) {
     keys += "    ";
@@ -46,10 +46,10 @@ std::string memlet_fields(const MemletSpec& m) {
 
 }  // namespace
 
-std::string ActionKeys::add(const MemletSpec& spec) { return "A" + memlet_fields(spec); }
+std::string ActionKeys::add(const MemletValues& memlet_values) { return "A" + memlet_fields(memlet_values); }
 
-std::string ActionKeys::change(const MemletSpec& spec) {
-  return "C" + spec.number + std::string(xterm::enter) + memlet_fields(spec);
+std::string ActionKeys::change(const MemletValues& memlet_values) {
+  return "C" + memlet_values.number + std::string(xterm::enter) + memlet_fields(memlet_values);
 }
 
 std::string ActionKeys::delete_memlet(std::string_view number) {
@@ -125,7 +125,7 @@ bool ProofProgram::end(Millis timeout) {
   return status && status->exited && status->code == 0;
 }
 
-void write_memlet_file(const std::string& path, const std::vector<MemletSpec>& memlets,
+void write_memlet_file(const std::string& path, const std::vector<MemletValues>& memlets,
                        std::string_view last_number) {
   PosixFileLayer files;
   KeyedFile f(files, Durability::scratch);
@@ -136,11 +136,11 @@ void write_memlet_file(const std::string& path, const std::vector<MemletSpec>& m
   f.close();
 }
 
-MemletSpec sample_memlet(int number, unsigned seed) {
+MemletValues sample_memlet(int number, unsigned seed) {
   std::mt19937 rng(seed * 7919u + static_cast<unsigned>(number));
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   static const char* days[] = {"", "", "", "MON^", "FRI3", "SUN1", "WED^"};
-  MemletSpec m;
+  MemletValues m;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%06d", number);
   m.number = buf;

@@ -32,9 +32,9 @@ std::string typed(const std::string& name);
 // to its full width, so nothing of an earlier memlet shows through, and the
 // description ends with F4, which blanks the rest of it.
 struct ActionKeys {
-  // spec.time "" for none, spec.day "" for none; the number is not typed.
-  static std::string add(const MemletSpec& spec);
-  static std::string change(const MemletSpec& spec);
+  // memlet_values.time "" for none, memlet_values.day "" for none; the number is not typed.
+  static std::string add(const MemletValues& memlet_values);
+  static std::string change(const MemletValues& memlet_values);
   static std::string delete_memlet(std::string_view number);
   // A screen listing of one day (MMDDYY in 86..98); the report's pauses
   // need further keys.
@@ -90,10 +90,10 @@ class ProofProgram {
 };
 
 // Writes a memlet file with the control record and the memlets (no syncs).
-void write_memlet_file(const std::string& path, const std::vector<MemletSpec>& memlets,
+void write_memlet_file(const std::string& path, const std::vector<MemletValues>& memlets,
                        std::string_view last_number);
 
 // A memlet with a deterministic, varied content for the given number.
-MemletSpec sample_memlet(int number, unsigned seed);
+MemletValues sample_memlet(int number, unsigned seed);
 
 }  // namespace gm::test

@@ -6,7 +6,7 @@
 
 namespace gm::test {
 
-std::string memlet_bytes(const MemletSpec& m) {
+std::string memlet_bytes(const MemletValues& m) {
   std::string out = m.number;
   out.resize(6, ' ');
   out += m.time.empty() ? std::string(5, ' ') : m.time;
@@ -21,7 +21,7 @@ std::string memlet_bytes(const MemletSpec& m) {
   std::snprintf(len, sizeof len, "%03zu", desc.size());
   out += len;
   out += desc;
-  if (out.size() != 29 + desc.size()) throw std::logic_error("bad MemletSpec for " + m.number);
+  if (out.size() != 29 + desc.size()) throw std::logic_error("bad MemletValues for " + m.number);
   return out;
 }
 
@@ -42,7 +42,7 @@ TestRun::~TestRun() {
   state.reset();
 }
 
-void TestRun::open_memlets(const std::vector<MemletSpec>& memlets, std::string_view last_number,
+void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string_view last_number,
                            const std::string& name) {
   std::string last(last_number);
   if (last.empty()) last = memlets.empty() ? "000000" : memlets.back().number;

@@ -14,7 +14,7 @@
 
 namespace gm::test {
 
-struct MemletSpec {
+struct MemletValues {
   std::string number;       // "000003"
   std::string time;         // "09:05" or "" for none
   std::string day;          // "MON2", or "" for none
@@ -23,7 +23,7 @@ struct MemletSpec {
 };
 
 // The stored bytes of a memlet (29 + length characters).
-std::string memlet_bytes(const MemletSpec& m);
+std::string memlet_bytes(const MemletValues& m);
 // The control record as update_control_record writes it.
 std::string control_record_bytes(std::string_view last_number);
 // The control record as a new memlet file holds it (zero-byte filler).
@@ -42,7 +42,7 @@ struct TestRun {
 
   // Writes a memlet file with the control record and the memlets and opens
   // it as the run's memlet file, as start-up would.
-  void open_memlets(const std::vector<MemletSpec>& memlets, std::string_view last_number = "",
+  void open_memlets(const std::vector<MemletValues>& memlets, std::string_view last_number = "",
                     const std::string& name = "MEMLETS.DAT");
   // Every record of a memlet file in key order. Closes the run's memlet
   // file first (an open file is locked).
