@@ -40,14 +40,18 @@ FileStatus read_next_memlet(RunState& s) {
   return s.memlet_status;
 }
 
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number) {
+  m.memlet_number.assign(control_record_key);
+  std::memcpy(m.bytes() + 6, last_memlet_number.data(), 6);
+  m.description_length.assign("001");
+}
+
 void update_control_record(RunState& s) {
   MemletRecord& m = s.current_memlet;
   const std::size_t clear = MemletRecord::fixed_length +
                             static_cast<std::size_t>(stored_description_length(m));
   std::memset(m.bytes(), ' ', clear < MemletRecord::max_length ? clear : MemletRecord::max_length);
-  m.memlet_number.assign(control_record_key);
-  std::memcpy(m.bytes() + 6, s.last_memlet_number.data(), 6);
-  m.description_length.assign("001");
+  set_control_record_fields(m, s.last_memlet_number);
   // The old control record is replaced in one commit, so a crash or a full
   // disk can never leave the file without one.
   s.memlet_status = s.memlet_file.replace(m.record(30));

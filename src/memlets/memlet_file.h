@@ -17,6 +17,9 @@ FileStatus read_next_memlet(RunState& s);
 // Rewrites the control record with last_memlet_number; leaves
 // current_memlet holding the control record.
 void update_control_record(RunState& s);
+// Puts the control record's key, last_memlet_number and length "001" into
+// the first 30 characters of m; the filler keeps what m held there.
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number);
 
 // The description's length: the position of its last non-space character.
 int measure_description(const Field<400>& description_buffer);

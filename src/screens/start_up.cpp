@@ -1,6 +1,5 @@
 #include "screens/start_up.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -68,9 +67,7 @@ void catch_up_counter(RunState& s) {
   s.last_memlet_number = next;
   MemletRecord& m = s.current_memlet;
   m.fill(' ');
-  m.memlet_number.assign(control_record_key);
-  std::memcpy(m.bytes() + 6, next.data(), 6);
-  m.description_length.assign("001");
+  set_control_record_fields(m, next);
   // If this fails the next add rewrites the record; the counter in memory
   // is right either way.
   (void)s.memlet_file.replace(m.record(30));
