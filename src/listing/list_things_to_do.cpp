@@ -17,11 +17,6 @@
 namespace gm {
 namespace {
 
-void put_two_digits(char* p, int value) {
-  p[0] = static_cast<char>('0' + value / 10 % 10);
-  p[1] = static_cast<char>('0' + value % 10);
-}
-
 // The printer is open from the start of a request to every way out of it,
 // an input that ends in the middle included.
 class PrinterSession {
@@ -56,13 +51,6 @@ void read_today(RunState& s) {
 void to_year_offset(Field<6>& date) {
   const int year = (date[4] - '0') * 10 + (date[5] - '0');
   put_two_digits(date.data() + 4, year - 85);
-}
-
-// Puts the memlet file's read-next position on the lowest memlet, behind the
-// control record.
-FileStatus start_behind_control_record(RunState& s) {
-  s.current_memlet.memlet_number.assign(control_record_key);
-  return start_memlet_greater(s);
 }
 
 void show_working(RunState& s) {

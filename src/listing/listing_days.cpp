@@ -3,16 +3,6 @@
 #include "screens/terminal.h"
 
 namespace gm {
-namespace {
-
-int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-void put_two_digits(char* p, int value) {
-  p[0] = static_cast<char>('0' + value / 10 % 10);
-  p[1] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
 
 void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.

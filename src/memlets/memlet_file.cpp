@@ -98,6 +98,11 @@ FileStatus start_memlet_greater(RunState& s) {
   return s.memlet_status = s.memlet_file.start_greater(key_of(s));
 }
 
+FileStatus start_behind_control_record(RunState& s) {
+  s.current_memlet.memlet_number.assign(control_record_key);
+  return start_memlet_greater(s);
+}
+
 FileStatus write_memlet(RunState& s, std::size_t length) {
   return s.memlet_status = s.memlet_file.write(s.current_memlet.record(length));
 }

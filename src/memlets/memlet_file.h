@@ -34,6 +34,9 @@ int stored_description_length(const MemletRecord& record);
 // The plain file operations on current_memlet's key or bytes.
 FileStatus start_memlet_not_less(RunState& s);
 FileStatus start_memlet_greater(RunState& s);
+// Puts "000000" into memlet_number and starts greater than it, so the next
+// read next gives the lowest memlet, behind the control record.
+FileStatus start_behind_control_record(RunState& s);
 FileStatus write_memlet(RunState& s, std::size_t length);
 FileStatus delete_memlet_record(RunState& s);
 // Delete and write again as one commit: a failure keeps the old version.

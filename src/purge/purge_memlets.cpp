@@ -7,11 +7,6 @@
 namespace gm {
 namespace {
 
-void put_two_digits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
-
 // Today from the clock, as MMDDYY.
 void set_purge_date_to_today(RunState& s) {
   const CalendarDate today = s.clock.today();
@@ -19,12 +14,6 @@ void set_purge_date_to_today(RunState& s) {
   put_two_digits(d, today.month);
   put_two_digits(d + 2, today.day);
   put_two_digits(d + 4, today.year % 100);
-}
-
-// Positions the file behind the control record, at the lowest memlet.
-FileStatus start_behind_control_record(RunState& s) {
-  s.current_memlet.memlet_number.assign(control_record_key);
-  return start_memlet_greater(s);
 }
 
 void report_reading_error(RunState& s) {

@@ -38,4 +38,12 @@ struct Field {
   bool operator==(const Field&) const = default;
 };
 
+// A number 0-99 as two decimal digits at p, as the fixed-width date and
+// number fields hold it, and those two digits read back.
+inline void put_two_digits(char* p, int value) {
+  p[0] = static_cast<char>('0' + value / 10 % 10);
+  p[1] = static_cast<char>('0' + value % 10);
+}
+inline int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
 }  // namespace gm
