@@ -76,8 +76,6 @@ int enter_time(RunState& s) {
 
 int enter_day(RunState& s) {
   MemletRecord& m = s.current_memlet;
-  static constexpr std::array<std::string_view, 7> weekdays = {"MON", "TUE", "WED", "THU",
-                                                               "FRI", "SAT", "SUN"};
   for (;;) {
     // The weekday and the week of the month are entered as one field of four.
     Field<4> day;
@@ -98,9 +96,7 @@ int enter_day(RunState& s) {
     for (char& c : m.weekday.c)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 
-    bool known = false;
-    for (std::string_view w : weekdays) known = known || m.weekday.view() == w;
-    if (!known) {
+    if (weekday_number_of(m.weekday.view()) == 0) {
       show_message_and_wait(s, invalid_weekday);
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "memlets/memlet_record.h"
+
 namespace gm {
 namespace {
 
@@ -11,12 +13,8 @@ int number(const char* p) {
   return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
-int weekday_number(std::string_view name) {
-  static constexpr std::string_view names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-  for (int i = 0; i < 7; ++i)
-    if (name == names[i]) return i;
-  return -1;
-}
+// 0 (Monday) to 6, or -1 for a name that is none of them.
+int weekday_number(std::string_view name) { return weekday_number_of(name) - 1; }
 
 }  // namespace
 

@@ -4,6 +4,16 @@
 
 namespace gm {
 
+void fill_listing_day(ListingDay& day, CalendarDay slot, int year_offset, int month, int day_of_month) {
+  const int number = slot.weekday_number - '1';
+  day.weekday_name.assign(number >= 0 && number < 7 ? weekday_names[static_cast<std::size_t>(number)] : "   ");
+  day.week_of_month = slot.week_of_month;
+  put_two_digits(day.date_month.data(), month);
+  put_two_digits(day.date_day.data(), day_of_month);
+  put_two_digits(day.date_year.data(), year_offset + 85);
+  day.has_entries = 'N';
+}
+
 void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.
   CalendarDate2 run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
@@ -35,15 +45,7 @@ void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_d
       show_message_and_wait(s, range_too_long);
       break;
     }
-    ListingDay& day = s.listing.listing_days[i];
-    static constexpr const char* names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const int number = slot.weekday_number - '1';
-    day.weekday_name.assign(number >= 0 && number < 7 ? names[number] : "   ");
-    day.week_of_month = slot.week_of_month;
-    put_two_digits(day.date_month.data(), run.month);
-    put_two_digits(day.date_day.data(), run.day);
-    put_two_digits(day.date_year.data(), run.year_offset + 85);
-    day.has_entries = 'N';
+    fill_listing_day(s.listing.listing_days[i], slot, run.year_offset, run.month, run.day);
     ++i;
     ++run.day;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "memlets/memlet_record.h"
 #include "screens/terminal.h"
 
 namespace gm {
@@ -15,12 +16,10 @@ static_assert(blank_print_line.size() == 80);
 bool to_printer(const RunState& s) { return s.listing.output_choice == 'P'; }
 
 std::string_view weekday_text(const Field<3>& name) {
-  static constexpr std::string_view names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
   static constexpr std::string_view texts[] = {"MONDAY,",  "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
                                                "FRIDAY,",  "SATURDAY,", "SUNDAY,"};
-  for (int i = 0; i < 7; ++i)
-    if (name == names[i]) return texts[i];
-  return "";
+  const int number = weekday_number_of(name.view());
+  return number == 0 ? "" : texts[number - 1];
 }
 
 std::string_view month_text(const Field<2>& month) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -46,6 +47,16 @@ static_assert(offsetof(MemletRecord, date_month) == 15);
 static_assert(offsetof(MemletRecord, reserved) == 21);
 static_assert(offsetof(MemletRecord, description_length) == 26);
 static_assert(offsetof(MemletRecord, description) == 29);
+
+// The weekdays of the day field, in weekday-number order: 1 is Monday.
+inline constexpr std::array<std::string_view, 7> weekday_names = {"MON", "TUE", "WED", "THU",
+                                                                  "FRI", "SAT", "SUN"};
+// 1 (MON) to 7 (SUN), or 0 when the name is none of them.
+constexpr int weekday_number_of(std::string_view name) {
+  for (std::size_t i = 0; i < weekday_names.size(); ++i)
+    if (name == weekday_names[i]) return static_cast<int>(i) + 1;
+  return 0;
+}
 
 inline constexpr std::size_t memlet_key_length = 6;
 inline constexpr std::string_view control_record_key = "000000";

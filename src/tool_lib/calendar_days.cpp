@@ -1,17 +1,10 @@
 #include "tool_lib/calendar_days.h"
 
+#include "listing/listing_days.h"
+
 namespace gm::tool {
-namespace {
-
-void put_two_digits(char* p, int value) {
-  p[0] = static_cast<char>('0' + value / 10 % 10);
-  p[1] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
 
 CalendarDays::CalendarDays() {
-  static constexpr const char* names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
   build_calendar(table);
   days.reserve(14 * 366);
   for (int year_offset = 1; year_offset <= CalendarTable::years; ++year_offset) {
@@ -20,12 +13,7 @@ CalendarDays::CalendarDays() {
         const CalendarDay slot = lookup_calendar(table, year_offset, month, day);
         if (slot.empty()) continue;
         ListingDay d;
-        d.weekday_name.assign(names[slot.weekday_number - '1']);
-        d.week_of_month = slot.week_of_month;
-        put_two_digits(d.date_month.data(), month);
-        put_two_digits(d.date_day.data(), day);
-        put_two_digits(d.date_year.data(), year_offset + 85);
-        d.has_entries = 'N';
+        fill_listing_day(d, slot, year_offset, month, day);
         days.push_back(d);
       }
     }

@@ -17,11 +17,9 @@ std::string yyyymmdd(const ListingDay& d) {
 
 // "MON" -> "MO", and so on.
 std::string rfc_weekday(std::string_view weekday) {
-  static constexpr std::string_view ours[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
   static constexpr std::string_view rfc[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
-  for (int i = 0; i < 7; ++i)
-    if (weekday == ours[i]) return std::string(rfc[i]);
-  return "";
+  const int number = weekday_number_of(weekday);
+  return number == 0 ? std::string() : std::string(rfc[number - 1]);
 }
 
 // The rule without its end; every day it gives from DTSTART on, up to the

@@ -62,9 +62,7 @@ void check_time(std::string_view time, std::vector<std::string>& problems) {
 
 void check_day_field(std::string_view day_field, std::vector<std::string>& problems) {
   if (day_field == "    ") return;
-  static constexpr std::string_view names[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-  const std::string_view weekday = day_field.substr(0, 3);
-  if (std::find(std::begin(names), std::end(names), weekday) == std::end(names)) {
+  if (weekday_number_of(day_field.substr(0, 3)) == 0) {
     problems.push_back("day field " + shown(day_field) + " has no weekday MON-SUN");
     return;
   }
