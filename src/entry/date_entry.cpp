@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "entry/field_rules.h"
 #include "entry/sub_field.h"
 #include "screens/terminal.h"
 
@@ -10,27 +11,17 @@ namespace {
 
 constexpr int date_row = 8;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// One date part: "^^", or two digits above "00" (or "85" for the year) and,
-// when there is an upper limit, below it.
+// One date part on the screen, with the values it accepts.
 struct DatePart {
   int column;
   bool right_align;          // a single digit typed means "0" and that digit
-  std::string_view above;    // the value must be greater than this
-  std::string_view below;    // and less than this ("" for no upper limit)
+  DatePartLimits limits;
   std::string_view refused;  // the message for any other value
 };
 
-constexpr DatePart month_part{58, true, "00", "13", "MUST BE ^^ OR VALID MONTH-HIT ENTER TO CONTINUE"};
-constexpr DatePart day_part{61, true, "00", "32", "DAY MUST BE ^^ OR VALID DAY-HIT ENTER TO CONTINUE"};
-constexpr DatePart year_part{64, false, "85", "", "YEAR MUST BE ^^ OR > 85 - HIT ENTER TO CONTINUE"};
-
-bool accepted(const DatePart& part, const Field<2>& value) {
-  if (value == "^^") return true;
-  if (!is_digit(value[0]) || !is_digit(value[1])) return false;
-  return value.view() > part.above && (part.below.empty() || value.view() < part.below);
-}
+constexpr DatePart month_part{58, true, month_limits, "MUST BE ^^ OR VALID MONTH-HIT ENTER TO CONTINUE"};
+constexpr DatePart day_part{61, true, day_limits, "DAY MUST BE ^^ OR VALID DAY-HIT ENTER TO CONTINUE"};
+constexpr DatePart year_part{64, false, year_limits, "YEAR MUST BE ^^ OR > 85 - HIT ENTER TO CONTINUE"};
 
 // Returns only with an accepted value (key code 0 or Enter) or with Esc.
 int enter_date_part(RunState& s, const DatePart& part, Field<2>& value) {
@@ -45,7 +36,7 @@ int enter_date_part(RunState& s, const DatePart& part, Field<2>& value) {
     const KeyOutcome outcome = answer_key(s, code);
     if (outcome == KeyOutcome::leave) return code;
     if (outcome == KeyOutcome::again) continue;  // this part again, never an earlier one
-    if (accepted(part, value)) return code;
+    if (date_part_accepted(value.view(), part.limits)) return code;
     show_message_and_wait(s, part.refused);
   }
 }

@@ -1,8 +1,8 @@
 #include "entry/time_day_entry.h"
 
-#include <array>
 #include <string_view>
 
+#include "entry/field_rules.h"
 #include "entry/sub_field.h"
 #include "screens/terminal.h"
 
@@ -19,14 +19,9 @@ constexpr std::string_view invalid_time = "INVALID TIME - HIT ENTER TO CONTINUE"
 constexpr std::string_view invalid_weekday = "MUST BE MON TUE WED THU FRI SAT OR SUN - HIT ENTER";
 constexpr std::string_view invalid_week = "MUST BE DAY1, 2, 3, 4, 5 OR ^-HIT ENTER TO CONTINUE";
 
-// Text comparison in character-code order, first character first. For digits
-// that is numeric order; there is no separate digit test.
-bool in_range(const Field<2>& part, std::string_view below) {
-  return part.view() >= "00" && part.view() < below;
-}
-
 bool time_accepted(const MemletRecord& m) {
-  return in_range(m.time_hour, "25") && in_range(m.time_minute, "60");
+  return time_part_accepted(m.time_hour.view(), hour_below) &&
+         time_part_accepted(m.time_minute.view(), minute_below);
 }
 
 }  // namespace
@@ -96,11 +91,11 @@ int enter_day(RunState& s) {
     for (char& c : m.weekday.c)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 
-    if (weekday_number_of(m.weekday.view()) == 0) {
+    if (!weekday_accepted(m.weekday.view())) {
       show_message_and_wait(s, invalid_weekday);
       continue;
     }
-    if (std::string_view("12345^").find(m.week_of_month[0]) == std::string_view::npos) {
+    if (!week_accepted(m.week_of_month[0])) {
       show_message_and_wait(s, invalid_week);
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "entry/field_rules.h"
+
 namespace gm::tool {
 
 std::string escaped(std::string_view s, bool escape_quotes) {
@@ -33,13 +35,11 @@ std::string shown(std::string_view s) {
   return out;
 }
 
-// A date part: "^^", or two digits from first to last.
-void check_date_part(std::string_view part, std::string_view name, std::string_view first,
-                     std::string_view last, std::vector<std::string>& problems) {
-  if (part == "^^") return;
-  if (!digits(part) || part < first || part > last)
-    problems.push_back(std::string(name) + " " + shown(part) + " is not ^^ or " + std::string(first) + "-" +
-                       std::string(last));
+// A date part as the date entry accepts it; range names the accepted values.
+void check_date_part(std::string_view part, std::string_view name, DatePartLimits limits,
+                     std::string_view range, std::vector<std::string>& problems) {
+  if (!date_part_accepted(part, limits))
+    problems.push_back(std::string(name) + " " + shown(part) + " is not ^^ or " + std::string(range));
 }
 
 }  // namespace
@@ -54,27 +54,27 @@ void check_time(std::string_view time, std::vector<std::string>& problems) {
   const std::string_view hour = time.substr(0, 2), minute = time.substr(3, 2);
   // The time entry compares as text and turns every blank into a zero, so
   // a stored time never holds a blank.
-  const bool hour_ok = hour >= "00" && hour < "25" && hour.find(' ') == std::string_view::npos;
-  const bool minute_ok = minute >= "00" && minute < "60" && minute.find(' ') == std::string_view::npos;
+  const bool hour_ok = time_part_accepted(hour, hour_below) && hour.find(' ') == std::string_view::npos;
+  const bool minute_ok =
+      time_part_accepted(minute, minute_below) && minute.find(' ') == std::string_view::npos;
   if (time.size() != 5 || time[2] != ':' || !hour_ok || !minute_ok)
     problems.push_back("time " + shown(time) + " is not blank or HH:MM (00:00-24:59)");
 }
 
 void check_day_field(std::string_view day_field, std::vector<std::string>& problems) {
   if (day_field == "    ") return;
-  if (weekday_number_of(day_field.substr(0, 3)) == 0) {
+  if (!weekday_accepted(day_field.substr(0, 3))) {
     problems.push_back("day field " + shown(day_field) + " has no weekday MON-SUN");
     return;
   }
-  const char week = day_field[3];
-  if (!((week >= '1' && week <= '5') || week == '^'))
+  if (!week_accepted(day_field[3]))
     problems.push_back("day field " + shown(day_field) + " has no week 1-5 or ^");
 }
 
 void check_date(std::string_view mmddyy, std::vector<std::string>& problems) {
-  check_date_part(mmddyy.substr(0, 2), "month", "01", "12", problems);
-  check_date_part(mmddyy.substr(2, 2), "day", "01", "31", problems);
-  check_date_part(mmddyy.substr(4, 2), "year", "86", "99", problems);
+  check_date_part(mmddyy.substr(0, 2), "month", month_limits, "01-12", problems);
+  check_date_part(mmddyy.substr(2, 2), "day", day_limits, "01-31", problems);
+  check_date_part(mmddyy.substr(4, 2), "year", year_limits, "86-99", problems);
 }
 
 void check_description(std::string_view description, std::vector<std::string>& problems) {
