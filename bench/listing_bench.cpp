@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "listing/list_things_to_do.h"
 #include "listing/work_record.h"
@@ -66,11 +67,6 @@ class BenchConsole : public Console {
   std::deque<char> keys_;
 };
 
-class BenchClock : public Clock {
- public:
-  CalendarDate today() override { return {1990, 2, 10}; }
-};
-
 // Keeps every printed line, to replay the same lines as the baseline.
 class RecordingPrinter : public Printer {
  public:
@@ -86,12 +82,6 @@ class RecordingPrinter : public Printer {
   void print_at_new_page(std::string_view line) override { lines.push_back({0, std::string(line)}); }
   std::vector<Line> lines;
 };
-
-std::string six(long n) {
-  char out[8];
-  std::snprintf(out, sizeof out, "%06ld", n % 1000000);
-  return out;
-}
 
 std::string two(int n) { return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
@@ -165,9 +155,9 @@ Memlet make_memlet(long number, std::mt19937& rng) {
     description += "bring the papers";
   }
   Memlet m;
-  m.record = six(number) + time + day_field + month + day + year + "     " +
-             six(static_cast<long>(description.size())).substr(3) + description;
-  m.remind = "REM " + when + " MSG " + six(number) + "%\n";
+  m.record = bench::six_digits(number) + time + day_field + month + day + year + "     " +
+             bench::six_digits(static_cast<long>(description.size())).substr(3) + description;
+  m.remind = "REM " + when + " MSG " + bench::six_digits(number) + "%\n";
   return m;
 }
 
@@ -177,7 +167,7 @@ void build_files() {
   std::filesystem::remove(memlet_path);
   KeyedFile f(files, Durability::scratch);
   if (!f.open_output(memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_output");
-  if (!f.write("000000" + six(memlet_count) + std::string(14, ' ') + "001 ").ok())
+  if (!f.write("000000" + bench::six_digits(memlet_count) + std::string(14, ' ') + "001 ").ok())
     throw std::runtime_error("control record");
   std::ofstream rem(remind_path);
   rem << "BANNER =%y %n %d%\n";
@@ -194,7 +184,7 @@ void build_files() {
 template <class P>
 struct Run {
   BenchConsole console;
-  BenchClock clock;
+  bench::FixedClock clock{{1990, 2, 10}};
   P printer;
   PosixFileLayer files;
   RunState state{console, clock, printer, files};

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/inquiry.h"
 #include "memlets/memlet_file.h"
@@ -23,37 +24,12 @@ namespace {
 
 using namespace gm;
 
-// A terminal that swallows everything: the bench measures the work, not a tty.
-class DiscardConsole : public Console {
- public:
-  void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
-  Key read_key() override { return Key::end(); }
-  void set_raw(bool) override {}
-};
-
-class FixedClock : public Clock {
- public:
-  CalendarDate today() override { return {1987, 6, 15}; }
-};
-
-class NoPrinter : public Printer {
- public:
-  bool open() override { return true; }
-  void close() override {}
-  void print_after_advancing(int, std::string_view) override {}
-  void print_at_new_page(std::string_view) override {}
-};
-
-std::string number_text(long n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%06ld", n % 1000000);
-  return buf;
-}
+using bench::six_digits;
 
 std::string memlet(long n) {
   // 29 fixed characters and a two-line description.
-  std::string desc = "Things to do number " + number_text(n) + std::string(40, ' ') + "second line";
-  std::string r = number_text(n) + "09:05" + "MON2" + "^^15^^" + "     ";
+  std::string desc = "Things to do number " + six_digits(n) + std::string(40, ' ') + "second line";
+  std::string r = six_digits(n) + "09:05" + "MON2" + "^^15^^" + "     ";
   char len[4];
   std::snprintf(len, sizeof len, "%03zu", desc.size());
   return r + len + desc;
@@ -99,10 +75,10 @@ class Files {
   void build(const std::string& name, long first, long last, long step) {
     KeyedFile f(layer, Durability::scratch);
     if (!f.open_output(name, memlet_key_length).ok()) throw std::runtime_error("open_output");
-    const std::string control = "000000" + number_text(last) + std::string(14, ' ') + "001 ";
+    const std::string control = "000000" + six_digits(last) + std::string(14, ' ') + "001 ";
     if (!f.write(control).ok()) throw std::runtime_error("write control");
     for (long n = first; n <= last; n += step)
-      if (!f.write(memlet(n)).ok()) throw std::runtime_error("write " + number_text(n));
+      if (!f.write(memlet(n)).ok()) throw std::runtime_error("write " + six_digits(n));
     f.close();
   }
   std::string dir_;
@@ -119,9 +95,9 @@ struct Run {
     state.current_memlet.fill(' ');
   }
   ~Run() { state.memlet_file.close(); }
-  DiscardConsole console;
-  FixedClock clock;
-  NoPrinter printer;
+  bench::DiscardConsole console{Key::end()};
+  bench::FixedClock clock{{1987, 6, 15}};
+  bench::NullPrinter printer;
   RunState state;
 };
 
@@ -171,7 +147,7 @@ void BM_PageBackAcrossGap(benchmark::State& bench) {
   const long gap = bench.range(0);
   Run run(Files::get().gap(gap));
   RunState& s = run.state;
-  const std::string top = number_text(gap + 2);
+  const std::string top = six_digits(gap + 2);
   for (auto _ : bench) {
     s.current_memlet.memlet_number.assign(top);
     page_back(s);
@@ -185,7 +161,7 @@ void BM_BareReadByKeyAcrossGap(benchmark::State& bench) {
   const long gap = bench.range(0);
   KeyedFile f(Files::get().layer, Durability::scratch);
   if (!f.open_input(Files::get().gap(gap), memlet_key_length).ok()) throw std::runtime_error("open_input");
-  const Field<6> top(number_text(gap + 2));
+  const Field<6> top(six_digits(gap + 2));
   std::string record;
   for (auto _ : bench) {
     Field<6> key = top;

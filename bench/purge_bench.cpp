@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/memlet_file.h"
 #include "purge/purge.h"
@@ -21,38 +22,7 @@ namespace {
 
 using namespace gm;
 
-// Output goes nowhere; every key is Enter (accepts the offered purge date
-// and ends any pause).
-class DiscardConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  Key read_key() override { return Key::character(13); }
-  void set_raw(bool) override {}
-};
-
-class FixedClock : public Clock {
- public:
-  CalendarDate today() override { return {1987, 6, 15}; }
-};
-
-class NullPrinter : public Printer {
- public:
-  bool open() override { return true; }
-  void close() override {}
-  void print_after_advancing(int, std::string_view) override {}
-  void print_at_new_page(std::string_view) override {}
-};
-
-std::string bench_path() {
-  const char* dir = std::getenv("GOMEMLET_BENCH_DIR");
-  return std::string(dir ? dir : "/tmp") + "/purge_bench.dat";
-}
-
-std::string number_of(long n) {
-  char out[24];
-  std::snprintf(out, sizeof out, "%06ld", n);
-  return out;
-}
+using bench::six_digits;
 
 // count memlets; every second one (the odd numbers) is dated 01/01/86 and
 // falls to a purge on 06/15/87, the others are dated 01/01/98.
@@ -60,13 +30,13 @@ void build_memlet_file(PosixFileLayer& files, const std::string& path, long coun
   std::remove(path.c_str());
   KeyedFile f(files, Durability::scratch);
   if (!f.open_output(path, memlet_key_length).ok()) throw std::runtime_error("open_output " + path);
-  std::string control = "000000" + number_of(count) + std::string(14, ' ') + "001 ";
+  std::string control = "000000" + six_digits(count) + std::string(14, ' ') + "001 ";
   if (!f.write(control).ok()) throw std::runtime_error("control record");
   const std::string description = "Dentist at nine, then the car to the garage for its service";
   for (long n = 1; n <= count; ++n) {
     const bool old = old_odd && n % 2 == 1;
-    std::string record = number_of(n) + "09:30" + "    " + (old ? "010186" : "010198") + "     ";
-    record += number_of(static_cast<long>(description.size())).substr(3);
+    std::string record = six_digits(n) + "09:30" + "    " + (old ? "010186" : "010198") + "     ";
+    record += six_digits(static_cast<long>(description.size())).substr(3);
     record += description;
     if (!f.write(record).ok()) throw std::runtime_error("write");
   }
@@ -74,9 +44,10 @@ void build_memlet_file(PosixFileLayer& files, const std::string& path, long coun
 }
 
 struct Run {
-  DiscardConsole console;
-  FixedClock clock;
-  NullPrinter printer;
+  // Every key is Enter: it accepts the offered purge date and ends any pause.
+  bench::DiscardConsole console{Key::character(13)};
+  bench::FixedClock clock{{1987, 6, 15}};
+  bench::NullPrinter printer;
   PosixFileLayer files;
   RunState state{console, clock, printer, files};
 
@@ -90,7 +61,7 @@ struct Run {
 
 void run_purge(benchmark::State& st, bool deletes) {
   const long count = st.range(0);
-  const std::string path = bench_path();
+  const std::string path = bench::bench_file("purge_bench.dat");
   PosixFileLayer files;
   long purged = 0;
   for (auto _ : st) {
@@ -121,7 +92,7 @@ void BM_PurgeWalkOnly(benchmark::State& st) { run_purge(st, false); }
 // The same count/2 synced deletes by key, without a walk or a screen.
 void BM_SyncedDeletesOnly(benchmark::State& st) {
   const long count = st.range(0);
-  const std::string path = bench_path();
+  const std::string path = bench::bench_file("purge_bench.dat");
   PosixFileLayer files;
   for (auto _ : st) {
     st.PauseTiming();
@@ -130,7 +101,7 @@ void BM_SyncedDeletesOnly(benchmark::State& st) {
     if (!f.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
     st.ResumeTiming();
     for (long n = 1; n <= count; n += 2) {
-      if (!f.remove(number_of(n)).ok()) throw std::runtime_error("remove");
+      if (!f.remove(six_digits(n)).ok()) throw std::runtime_error("remove");
     }
     st.PauseTiming();
     f.close();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/memlet_record.h"
 #include "screens/run_state.h"
@@ -57,31 +58,6 @@ class ScriptConsole : public Console {
   std::deque<Key> keys_;
 };
 
-class FixedClock : public gm::Clock {
- public:
-  CalendarDate today() override { return {1990, 1, 1}; }
-};
-
-class NullPrinter : public Printer {
- public:
-  bool open() override { return true; }
-  void close() override {}
-  void print_after_advancing(int, std::string_view) override { ++lines; }
-  void print_at_new_page(std::string_view) override { ++lines; }
-  long lines = 0;
-};
-
-std::string number_of(long n) {
-  char out[24];
-  std::snprintf(out, sizeof out, "%06ld", n);
-  return out;
-}
-
-std::string bench_dir() {
-  const char* dir = std::getenv("GOMEMLET_BENCH_DIR");
-  return std::string(dir ? dir : "/tmp") + "/gomemlet_scale_bench";
-}
-
 constexpr const char* kFile = "SCALE.DAT";
 
 // count memlets with varied fields. Odd numbers are dated in 86 to 91 and
@@ -92,14 +68,14 @@ void build_memlet_file(long count) {
   PosixFileLayer files;
   KeyedFile f(files, Durability::scratch);
   if (!f.open_output(kFile, memlet_key_length).ok()) throw std::runtime_error("open_output");
-  if (!f.write("000000" + number_of(count) + std::string(14, ' ') + "001 ").ok())
+  if (!f.write("000000" + bench::six_digits(count) + std::string(14, ' ') + "001 ").ok())
     throw std::runtime_error("control record");
   static const char* words[] = {"Dentist at nine", "call the garage", "pay the rent",
                                 "Ann's birthday: buy a card", "team meeting, room 4"};
   char buf[64];
   for (long n = 1; n <= count; ++n) {
     const int year = n % 2 == 1 ? 86 + static_cast<int>(n % 6) : 92 + static_cast<int>(n % 7);
-    std::string record = number_of(n);
+    std::string record = bench::six_digits(n);
     record += n % 3 == 0 ? "     " : (std::snprintf(buf, sizeof buf, "%02ld:%02ld", n % 24, n % 60), buf);
     if (n % 50 == 0) {
       record += "MON^^^^^^^";
@@ -122,8 +98,8 @@ void build_memlet_file(long count) {
 
 struct Run {
   ScriptConsole console;
-  FixedClock clock;
-  NullPrinter printer;
+  bench::FixedClock clock{{1990, 1, 1}};
+  bench::NullPrinter printer;
   PosixFileLayer files;
   RunState state{console, clock, printer, files};
 };
@@ -133,9 +109,9 @@ struct Run {
 class BenchDir {
  public:
   BenchDir() {
-    std::filesystem::create_directories(bench_dir());
+    std::filesystem::create_directories(bench::bench_file("gomemlet_scale_bench"));
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(bench_dir());
+    std::filesystem::current_path(bench::bench_file("gomemlet_scale_bench"));
   }
   ~BenchDir() { std::filesystem::current_path(old_); }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/memlet_record.h"
 #include "tool_lib/memlet_check.h"
@@ -21,11 +22,6 @@ namespace {
 
 using namespace gm;
 constexpr int memlet_count = 100000;
-
-std::string bench_dir() {
-  const char* dir = std::getenv("GOMEMLET_BENCH_DIR");
-  return dir ? dir : "/tmp";
-}
 
 std::vector<std::string> make_records() {
   std::mt19937 rng(5);
@@ -60,7 +56,7 @@ void write_records(PosixFileLayer& files, const std::string& path) {
 // Peer of load: the same records written through the keyed file, no sync.
 void BM_WriteWithoutSync(benchmark::State& st) {
   PosixFileLayer files;
-  const std::string path = bench_dir() + "/tool_bench_write.dat";
+  const std::string path = bench::bench_file("tool_bench_write.dat");
   for (auto _ : st) write_records(files, path);
   std::remove(path.c_str());
   st.SetItemsProcessed(st.iterations() * memlet_count);
@@ -68,8 +64,8 @@ void BM_WriteWithoutSync(benchmark::State& st) {
 
 void BM_Load(benchmark::State& st) {
   PosixFileLayer files;
-  const std::string source = bench_dir() + "/tool_bench_source.dat";
-  const std::string path = bench_dir() + "/tool_bench_load.dat";
+  const std::string source = bench::bench_file("tool_bench_source.dat");
+  const std::string path = bench::bench_file("tool_bench_load.dat");
   write_records(files, source);
   std::ostringstream dump, err;
   tool::run_dump(files, source, dump, err);
@@ -90,7 +86,7 @@ void BM_Load(benchmark::State& st) {
 // Peer of dump: every record read through the keyed file.
 void BM_ReadAll(benchmark::State& st) {
   PosixFileLayer files;
-  const std::string path = bench_dir() + "/tool_bench_read.dat";
+  const std::string path = bench::bench_file("tool_bench_read.dat");
   write_records(files, path);
   std::size_t bytes = 0;
   for (auto _ : st) {
@@ -108,7 +104,7 @@ void BM_ReadAll(benchmark::State& st) {
 
 void BM_Dump(benchmark::State& st) {
   PosixFileLayer files;
-  const std::string path = bench_dir() + "/tool_bench_dump.dat";
+  const std::string path = bench::bench_file("tool_bench_dump.dat");
   write_records(files, path);
   // Standard output stands in as /dev/null: the text is made and written.
   std::ofstream out("/dev/null");
