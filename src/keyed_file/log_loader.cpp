@@ -166,7 +166,8 @@ std::size_t first_nonzero(const char* p, std::size_t n) {
 bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
   len = entry_length(p);
   const auto type = static_cast<unsigned char>(p[6]);
-  if (p[7] != 0 || len == 0 || len > kMaxPayload) return false;
+  if ((p[7] != 0 && p[7] != kMember) || len == 0 || len > kMaxPayload) return false;
+  if (type == kGroup) return p[7] == 0 && len == kGroupPayload;
   if (type == kDelete) return len == key_length;
   return (type == kPut || type == kReplace) && len >= key_length;
 }
@@ -178,6 +179,22 @@ bool entry_checks_out(const char* p, std::size_t avail, std::size_t key_length) 
          avail >= kEntryHeaderSize + len && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len));
 }
 
+// The length of the entry on its own, or the whole group, at p when it
+// checks out; else 0. A group checks out when its header, its members' CRC
+// and every member do, and the members fill it exactly.
+std::size_t unit_checks_out(const char* p, std::size_t avail, std::size_t key_length) {
+  if (!entry_checks_out(p, avail, key_length) || p[7] != 0) return 0;
+  if (p[6] != kGroup) return kEntryHeaderSize + entry_length(p);
+  const std::uint32_t n = get32(p + kEntryHeaderSize);
+  if (n == 0 || n > kMaxGroupBytes || n > avail - kGroupHeaderSize) return 0;
+  const char* m = p + kGroupHeaderSize;
+  if (get32(p + kEntryHeaderSize + 4) != crc32c_mask(crc32c(m, n))) return 0;
+  for (std::size_t i = 0; i < n; i += kEntryHeaderSize + entry_length(m + i))
+    if (!entry_checks_out(m + i, n - i, key_length) || m[i + 7] != kMember || m[i + 6] == kGroup)
+      return 0;
+  return kGroupHeaderSize + n;
+}
+
 // The log ends at an entry that does not check out. A write that died can
 // have left bytes only within that entry's own extent (as far as the header
 // tells it, or the header alone when that is garbled); from there on the file
@@ -186,8 +203,10 @@ std::uint64_t torn_extent_end(const char* p, std::size_t avail, std::uint64_t at
                               std::size_t key_length) {
   if (avail < kEntryHeaderSize) return at + kEntryHeaderSize;
   std::uint16_t len;
-  if (plausible_header(p, key_length, len)) return at + kEntryHeaderSize + len;
-  return at + kEntryHeaderSize;
+  if (!plausible_header(p, key_length, len)) return at + kEntryHeaderSize;
+  if (p[6] == kGroup && avail >= kGroupHeaderSize && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len)))
+    return at + kGroupHeaderSize + std::min<std::uint64_t>(get32(p + kEntryHeaderSize), kMaxGroupBytes);
+  return at + kEntryHeaderSize + len;
 }
 
 }  // namespace
@@ -236,9 +255,13 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
 
   Replayer replay(key_length);
   std::size_t q = 0;
-  while (entry_checks_out(log + q, body - q, key_length)) {
-    replay.add(log + q);
-    q += kEntryHeaderSize + entry_length(log + q);
+  for (std::size_t n; (n = unit_checks_out(log + q, body - q, key_length)) != 0; q += n) {
+    if (log[q + 6] != kGroup) {
+      replay.add(log + q);
+      continue;
+    }
+    for (std::size_t i = kGroupHeaderSize; i < n; i += kEntryHeaderSize + entry_length(log + q + i))
+      replay.add(log + q + i);
   }
   r.log_end = kFileHeaderSize + q;
   // What follows the log: zeros, or a torn entry and then zeros.
@@ -246,8 +269,12 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
   // A whole entry that checks out inside that extent means the header was
   // damaged in place (its length grew), not that a write died there: that
   // entry, and any behind it, were acknowledged.
+  // Inside a torn group, its members check out; anything else that does
+  // was acknowledged.
+  const bool group = body - q >= kEntryHeaderSize && log[q + 6] == kGroup;
   for (std::size_t i = q + 1; i < body && kFileHeaderSize + i < extent_end; ++i)
-    if (entry_checks_out(log + i, body - i, key_length)) return r;
+    if (entry_checks_out(log + i, body - i, key_length) && !(group && log[i + 7] == kMember))
+      return r;
   for (std::size_t i = q; (i += first_nonzero(log + i, body - i)) < body; ++i) {
     if (kFileHeaderSize + i >= extent_end) return r;
     r.torn_tail = true;

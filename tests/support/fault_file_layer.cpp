@@ -19,6 +19,7 @@ void FaultFileLayer::crash_at(int n, std::size_t partial_bytes) {
 }
 
 int FaultFileLayer::injected(FileCall call, std::size_t* partial) {
+  ++calls_[call];
   for (Rule& r : rules_) {
     if (r.call != call) continue;
     if (r.fired && r.forever) return r.error;

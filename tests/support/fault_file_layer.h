@@ -32,6 +32,11 @@ class FaultFileLayer : public FileLayer {
   bool crashed() const { return crashed_; }
   // Changing calls made so far.
   int changing_calls() const { return changing_calls_; }
+  // Calls of this kind made so far (not those refused after a crash).
+  int calls(FileCall call) const {
+    auto it = calls_.find(call);
+    return it == calls_.end() ? 0 : it->second;
+  }
   // Puts every file this layer has seen back to its durable state and closes
   // every handle still open. Call after a crash, before reopening with
   // another layer.
@@ -73,6 +78,7 @@ class FaultFileLayer : public FileLayer {
 
   PosixFileLayer real_;
   std::vector<Rule> rules_;
+  std::map<FileCall, int> calls_;
   int crash_countdown_ = 0;
   std::size_t crash_partial_ = 0;
   bool crashed_ = false;
