@@ -9,7 +9,7 @@ namespace gm {
 namespace {
 
 constexpr std::uint64_t kMinGrowth = 64 * 1024;
-constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+using log_format::kMaxGrowth;
 // Reserving disk space is one cheap call, so a scratch file reserves more.
 constexpr std::uint64_t kMinReserve = 1024 * 1024;
 
@@ -34,6 +34,8 @@ std::string_view KeyedFile::Impl::key_of(const char* entry) const {
 }
 
 FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
+  // A log past its largest size would be refused at the next open.
+  if (log_end + n > log_format::kFileHeaderSize + log_format::kMaxLogBytes) return status::no_room;
   const std::uint64_t old_size = file_size;
   const std::uint64_t end = log_end + n;
   const bool synced = durability == Durability::synced;

@@ -39,6 +39,19 @@ inline constexpr std::size_t kMaxGroupBytes = 32 * 1024 * 1024;
 // The longest single write of the log.
 inline constexpr std::size_t kMaxWrite = kGroupHeaderSize + kMaxGroupBytes;
 
+// The log never grows past this (an append that would is refused "24"):
+// 999,999 records of the largest size take 437 MB, and compaction keeps the
+// log within about twice its live records.
+inline constexpr std::uint64_t kMaxLogBytes = std::uint64_t{1} << 30;
+// The zeros written (or space reserved) ahead of the log: one step at most.
+inline constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+// What may lie behind the log's end: the write in flight, a step of zeros
+// ahead of it, and a scratch file's entries still in its buffer (128 KiB)
+// with the rounding to whole pages.
+inline constexpr std::uint64_t kMaxTail = kMaxWrite + kMaxGrowth + 1024 * 1024;
+// No keyed file is larger; a larger one is not ours, or damaged.
+inline constexpr std::uint64_t kMaxFileBytes = kFileHeaderSize + kMaxLogBytes + kMaxTail;
+
 inline void put16(char* p, std::uint16_t v) {
   p[0] = static_cast<char>(v & 0xff);
   p[1] = static_cast<char>(v >> 8);

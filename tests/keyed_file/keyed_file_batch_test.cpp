@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "keyed_file/keyed_file.h"
@@ -278,6 +279,13 @@ TEST(KeyedFileBatchOnDisk, TornGroupGoesWholeDamagedGroupIsRefused) {
 }
 
 
+// Power losses that keep a random part of the unsynced pages, per crash
+// point, beside the one that keeps none.
+int power_loss_seeds() {
+  const char* v = std::getenv("KEYED_FILE_POWER_SEEDS");
+  return v ? std::atoi(v) : 4;
+}
+
 // Batches of changes on a synced file that grows and compacts as it goes.
 struct BatchStep {
   char kind;  // 'w' write, 'r' replace, 'd' delete
@@ -328,9 +336,14 @@ TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbse
     total_calls = files.changing_calls();
   }
   ASSERT_GT(total_calls, 20);
+  const int seeds = power_loss_seeds();
   for (int n = 1; n <= total_calls + 1; ++n) {
-    for (std::size_t partial : {std::size_t{0}, std::size_t{13}, std::size_t{5000}}) {
-      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial));
+    for (int seed = 0; seed <= seeds; ++seed) {
+     // Without pages kept, every partial write; with them, two in turn.
+     for (std::size_t partial : {std::size_t{0}, std::size_t{13}, std::size_t{5000}}) {
+      if (seed > 0 && partial != (seed % 2 ? 5000u : 0u)) continue;
+      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial) +
+                   ", pages kept by seed " + std::to_string(seed));
       TempDir dir;
       FaultFileLayer files;
       files.crash_at(n, partial);
@@ -348,7 +361,10 @@ TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbse
           }
           acked = in_flight = next;
         }
-        files.power_loss();
+        if (seed == 0)
+          files.power_loss();
+        else
+          files.power_loss(static_cast<std::uint32_t>(n * 7919 + seed), (seed / 2) % 2 ? 512 : 4096);
       }
       PosixFileLayer real;
       Contents c = contents_of(real, "C.DAT", 6);
@@ -359,6 +375,7 @@ TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbse
       KeyedFile again(real, Durability::synced);
       ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
       ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+     }
     }
   }
 }
