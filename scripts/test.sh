@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds and runs every test, then runs them again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Checks the layering of src/, builds and runs every test, then runs them
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
+python3 scripts/check_layers.py
 ./scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 

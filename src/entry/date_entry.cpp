@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "entry/field_rules.h"
+#include "records/field_rules.h"
 #include "entry/sub_field.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

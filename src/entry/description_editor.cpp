@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "entry/editor_state.h"
-#include "screens/help_viewer.h"
-#include "screens/terminal.h"
+#include "ui/help_viewer.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 

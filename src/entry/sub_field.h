@@ -3,8 +3,8 @@
 // main screen and the common answer to the key that ended it.
 #include <span>
 
-#include "screens/entry_keys.h"
-#include "screens/run_state.h"
+#include "ui/entry_keys.h"
+#include "app/run_state.h"
 
 namespace gm {
 

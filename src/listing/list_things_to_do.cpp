@@ -4,15 +4,15 @@
 #include <string>
 
 #include "keyed_file/keyed_file.h"
-#include "listing/calendar.h"
+#include "records/calendar.h"
 #include "listing/listing_days.h"
 #include "listing/listing_request.h"
 #include "listing/report.h"
 #include "listing/work_file.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_file.h"
-#include "screens/main_screen.h"
-#include "screens/terminal.h"
+#include "records/work_record.h"
+#include "memlet_file/memlet_file.h"
+#include "app/main_screen.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

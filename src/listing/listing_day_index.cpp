@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "memlets/memlet_record.h"
+#include "records/memlet_record.h"
 
 namespace gm {
 namespace {

@@ -1,8 +1,8 @@
 #include "listing/listing_request.h"
 
 #include "listing/list_things_to_do.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -4,8 +4,8 @@
 // ended the entry.
 #include <string_view>
 
-#include "memlets/memlet_file.h"
-#include "screens/run_state.h"
+#include "memlet_file/memlet_file.h"
+#include "app/run_state.h"
 
 namespace gm {
 

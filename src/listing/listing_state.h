@@ -1,10 +1,10 @@
 #pragma once
 #include "keyed_file/file_status.h"
-#include "listing/calendar.h"
-#include "listing/listing_day.h"
+#include "records/calendar.h"
+#include "records/listing_day.h"
 #include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
-#include "screens/field.h"
+#include "records/field.h"
 
 namespace gm {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "memlets/memlet_record.h"
-#include "screens/terminal.h"
+#include "records/memlet_record.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

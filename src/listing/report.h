@@ -5,9 +5,9 @@
 #include <string>
 
 #include "keyed_file/keyed_file.h"
-#include "listing/work_record.h"
-#include "screens/field.h"
-#include "screens/run_state.h"
+#include "records/work_record.h"
+#include "records/field.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "listing/memlet_falls_on.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "records/memlet_falls_on.h"
+#include "records/work_record.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -3,8 +3,8 @@
 // day of the listing on which a memlet falls, and one no-activity record
 // for each day on which none does.
 #include "keyed_file/keyed_file.h"
-#include "listing/listing_day.h"
-#include "screens/run_state.h"
+#include "records/listing_day.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -1,6 +1,6 @@
 #include "entry/description_editor.h"
 #include "memlets/maintenance.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 

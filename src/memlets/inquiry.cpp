@@ -1,10 +1,10 @@
 #include "memlets/inquiry.h"
 
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
 #include "memlets/record_display.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

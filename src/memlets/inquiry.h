@@ -1,5 +1,5 @@
 #pragma once
-#include "screens/run_state.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "screens/field.h"
-#include "screens/run_state.h"
+#include "records/field.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -1,7 +1,7 @@
 #include "memlets/maintenance.h"
 #include "memlets/record_display.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 

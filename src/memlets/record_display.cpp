@@ -1,7 +1,7 @@
 #include "memlets/record_display.h"
 
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

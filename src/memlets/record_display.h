@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "screens/run_state.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The P action: deletes in one pass the memlets whose dates lie wholly on or
 // before a purge date the user gives.
-#include "memlets/memlet_file.h"
-#include "screens/run_state.h"
+#include "memlet_file/memlet_file.h"
+#include "app/run_state.h"
 
 namespace gm {
 

@@ -1,7 +1,7 @@
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -1,8 +1,8 @@
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/main_screen.h"
-#include "screens/terminal.h"
+#include "app/main_screen.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "purge/purge.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "screens/field.h"
+#include "records/field.h"
 
 namespace gm {
 

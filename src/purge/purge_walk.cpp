@@ -1,7 +1,7 @@
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 

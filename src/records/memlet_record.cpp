@@ -1,0 +1,37 @@
+#include "records/memlet_record.h"
+
+namespace gm {
+namespace {
+
+long value_of(const Field<6>& number) {
+  long v = 0;
+  for (char ch : number.c) v = v * 10 + ((ch >= '0' && ch <= '9') ? ch - '0' : 0);
+  return v;
+}
+
+void set_value(Field<6>& number, long v) {
+  for (int i = 5; i >= 0; --i) {
+    number[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
+}  // namespace
+
+void add_one(Field<6>& number) { set_value(number, (value_of(number) + 1) % 1000000); }
+
+void subtract_one(Field<6>& number) {
+  const long v = value_of(number) - 1;
+  set_value(number, v < 0 ? -v : v);
+}
+
+int stored_description_length(const MemletRecord& record) {
+  int n = 0;
+  for (char ch : record.description_length.c) {
+    if (ch < '0' || ch > '9') return 400;
+    n = n * 10 + (ch - '0');
+  }
+  return n > 400 ? 400 : n;
+}
+
+}  // namespace gm
