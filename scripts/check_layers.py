@@ -15,7 +15,7 @@ import sys
 ALLOWED = {
     "platform":    [],
     "keyed_file":  [],
-    "records":     ["keyed_file"],
+    "records":     [],
     "ui":          ["platform", "keyed_file", "records"],
     "memlet_file": ["platform", "keyed_file", "records", "ui"],
     "entry":       ["platform", "keyed_file", "records", "ui", "memlet_file"],
@@ -27,15 +27,6 @@ ALLOWED = {
     "tool":        ["keyed_file", "records", "platform/cp437.h"],
 }
 
-# Left from the move into floors, until the run state is split by floor and
-# the screens an action returns to are painted through handed functions.
-PENDING = {
-    "app/run_state.h",
-    "app/main_screen.h",
-    "listing/list_things_to_do.h",
-    "memlets/record_display.h",
-    "purge/purge.h",
-}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -63,7 +54,7 @@ def main():
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
-            if m and not allowed(folder, m.group(1)) and m.group(1) not in PENDING:
+            if m and not allowed(folder, m.group(1)):
                 faults.append(f"src/{rel}:{number}: includes \"{m.group(1)}\", which {folder}/ may not")
     for fault in faults:
         print(fault)

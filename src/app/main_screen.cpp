@@ -7,6 +7,7 @@
 #include "listing/list_things_to_do.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
+#include "memlets/record_display.h"
 #include "purge/purge.h"
 #include "ui/entry_keys.h"
 #include "ui/terminal.h"
@@ -83,7 +84,7 @@ bool run_action(RunState& s, char letter) {
 
 }  // namespace
 
-void paint_main_screen(RunState& s) {
+void draw_main_screen(RunState& s) {
   s.current_screen = '1';
   clear_screen(s);
   set_attribute(s, Attribute::normal);
@@ -134,8 +135,19 @@ void dispatch_action(RunState& s) {
   }
 }
 
+void repaint_current_screen(RunState& s) {
+  switch (s.current_screen) {
+    case '2': paint_listing_request(s); break;
+    case '3': paint_purge_screen(s); break;
+    default:
+      draw_main_screen(s);
+      show_memlet(s);
+      break;
+  }
+}
+
 void run_main_screen(RunState& s) {
-  paint_main_screen(s);
+  draw_main_screen(s);
   do {
     dispatch_action(s);
   } while (!is_end(s.action_letter));

@@ -1,9 +1,12 @@
 #pragma once
+// The shared state of one run, passed by reference to every routine. It is
+// made of the parts of the floors below; each routine takes the smallest
+// part it needs: ScreenState (the screen toolkit), MemletRun (the screen
+// and the memlet file: the entries and the memlet actions), ListingRun and
+// PurgeRun (those and the action's own state).
 #include "keyed_file/file_layer.h"
-#include "keyed_file/file_status.h"
-#include "keyed_file/keyed_file.h"
 #include "listing/listing_state.h"
-#include "records/memlet_record.h"
+#include "memlet_file/memlet_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -12,41 +15,15 @@
 
 namespace gm {
 
-// The shared state of one run, passed by reference to every routine.
-struct RunState {
-  RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : console(console_), clock(clock_), printer(printer_), files(files_),
-        memlet_file(files_, Durability::synced) {}
-
-  // The world outside.
-  Console& console;
-  Clock& clock;
-  Printer& printer;
-  FileLayer& files;
-
-  // Screen conventions.
-  Field<52> message_text;
-  Field<1> reply_char;
-  char current_screen = '1';
+struct RunState : ListingRun, PurgeRun {
+  // Hands the painters of the screens to the floors below.
+  RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_);
 
   // Main screen.
   char action_letter = 'A';
-  bool memlet_shown = false;
 
   // Start-up.
   Field<30> memlet_file_name;
-
-  // The memlet file and its record area.
-  MemletRecord current_memlet;
-  Field<400> description_buffer;
-  Field<6> last_memlet_number{"000000"};
-  char found_flag = 'N';
-  char end_of_file_flag = 'N';
-  KeyedFile memlet_file;
-  FileStatus memlet_status;
-
-  ListingState listing;
-  PurgeState purge;
 };
 
 }  // namespace gm

@@ -65,7 +65,7 @@ void catch_up_counter(RunState& s) {
   std::string record;
   if (next == control_record_key || !s.memlet_file.read(next.view(), record).ok()) return;
   s.last_memlet_number = next;
-  MemletRecord& m = s.current_memlet;
+  MemletRecord& m = edit_current_memlet(s);
   m.fill(' ');
   set_control_record_fields(m, next);
   // If this fails the next add rewrites the record; the counter in memory
@@ -76,14 +76,14 @@ void catch_up_counter(RunState& s) {
 }
 
 bool read_control_record(RunState& s) {
-  s.current_memlet.memlet_number.assign(control_record_key);
+  edit_current_memlet(s).memlet_number.assign(control_record_key);
   if (read_memlet(s).ok()) {
     s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
     catch_up_counter(s);
-    s.current_memlet.fill(' ');
+    edit_current_memlet(s).fill(' ');
     return true;
   }
-  s.current_memlet.fill(' ');
+  edit_current_memlet(s).fill(' ');
   write_at(s, 1, 1, "ERROR READING CONTROL RECORD");
   try {
     accept_field(s, s.reply_char, FieldKind::text);

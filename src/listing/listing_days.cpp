@@ -4,7 +4,7 @@
 
 namespace gm {
 
-void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date) {
+void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.
   CalendarDate2 run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
                     two_digits(start_date.data() + 2)};

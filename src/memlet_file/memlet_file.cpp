@@ -8,11 +8,11 @@
 namespace gm {
 namespace {
 
-std::string_view key_of(const RunState& s) { return s.current_memlet.memlet_number.view(); }
+std::string_view key_of(const MemletState& s) { return s.current_memlet.memlet_number.view(); }
 
 // A control-record error goes to the top left, over whatever is there, and
 // waits for one key.
-void control_record_error(RunState& s, std::string_view text) {
+void control_record_error(ScreenState& s, std::string_view text) {
   move_cursor(s, 1, 1);
   write_text(s, text);
   accept_field(s, s.reply_char, FieldKind::text);
@@ -20,10 +20,10 @@ void control_record_error(RunState& s, std::string_view text) {
 
 }  // namespace
 
-FileStatus read_memlet(RunState& s) {
+FileStatus read_memlet(MemletRun& s) {
   std::string record;
   s.memlet_status = s.memlet_file.read(key_of(s), record);
-  if (s.memlet_status.ok()) s.current_memlet.load(record);
+  if (s.memlet_status.ok()) edit_current_memlet(s).load(record);
   if (s.memlet_status.invalid_key()) {
     set_message(s, memlet_does_not_exist);
   } else {
@@ -32,22 +32,16 @@ FileStatus read_memlet(RunState& s) {
   return s.memlet_status;
 }
 
-FileStatus read_next_memlet(RunState& s) {
+FileStatus read_next_memlet(MemletState& s) {
   std::string record;
   s.memlet_status = s.memlet_file.read_next(record);
-  if (s.memlet_status.ok()) s.current_memlet.load(record);
+  if (s.memlet_status.ok()) edit_current_memlet(s).load(record);
   if (s.memlet_status.end_of_file()) s.end_of_file_flag = 'Y';
   return s.memlet_status;
 }
 
-void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number) {
-  m.memlet_number.assign(control_record_key);
-  std::memcpy(m.bytes() + 6, last_memlet_number.data(), 6);
-  m.description_length.assign("001");
-}
-
-void update_control_record(RunState& s) {
-  MemletRecord& m = s.current_memlet;
+void update_control_record(MemletRun& s) {
+  MemletRecord& m = edit_current_memlet(s);
   const std::size_t clear = MemletRecord::fixed_length +
                             static_cast<std::size_t>(stored_description_length(m));
   std::memset(m.bytes(), ' ', clear < MemletRecord::max_length ? clear : MemletRecord::max_length);
@@ -64,16 +58,10 @@ void update_control_record(RunState& s) {
   control_record_error(s, "ERROR WRITING CONTROL RECORD");
 }
 
-int measure_description(const Field<400>& description_buffer) {
-  int length = 400;
-  while (length > 0 && description_buffer[static_cast<std::size_t>(length - 1)] == ' ') --length;
-  return length;
-}
+int measure_description(const MemletState& s) { return measure_description(s.description_buffer); }
 
-int measure_description(const RunState& s) { return measure_description(s.description_buffer); }
-
-std::size_t pack_description(RunState& s, int length) {
-  MemletRecord& m = s.current_memlet;
+std::size_t pack_description(MemletState& s, int length) {
+  MemletRecord& m = edit_current_memlet(s);
   m.description_length[0] = static_cast<char>('0' + length / 100);
   m.description_length[1] = static_cast<char>('0' + length / 10 % 10);
   m.description_length[2] = static_cast<char>('0' + length % 10);
@@ -81,28 +69,28 @@ std::size_t pack_description(RunState& s, int length) {
   return MemletRecord::fixed_length + static_cast<std::size_t>(length);
 }
 
-FileStatus start_memlet_not_less(RunState& s) {
+FileStatus start_memlet_not_less(MemletState& s) {
   return s.memlet_status = s.memlet_file.start_not_less(key_of(s));
 }
 
-FileStatus start_memlet_greater(RunState& s) {
+FileStatus start_memlet_greater(MemletState& s) {
   return s.memlet_status = s.memlet_file.start_greater(key_of(s));
 }
 
-FileStatus start_behind_control_record(RunState& s) {
-  s.current_memlet.memlet_number.assign(control_record_key);
+FileStatus start_behind_control_record(MemletState& s) {
+  edit_current_memlet(s).memlet_number.assign(control_record_key);
   return start_memlet_greater(s);
 }
 
-FileStatus write_memlet(RunState& s, std::size_t length) {
+FileStatus write_memlet(MemletState& s, std::size_t length) {
   return s.memlet_status = s.memlet_file.write(s.current_memlet.record(length));
 }
 
-FileStatus delete_memlet_record(RunState& s) {
+FileStatus delete_memlet_record(MemletState& s) {
   return s.memlet_status = s.memlet_file.remove(key_of(s));
 }
 
-FileStatus replace_memlet(RunState& s, std::size_t length) {
+FileStatus replace_memlet(MemletState& s, std::size_t length) {
   return s.memlet_status = s.memlet_file.replace(s.current_memlet.record(length));
 }
 

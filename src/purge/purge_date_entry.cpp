@@ -9,7 +9,7 @@ constexpr int date_row = 19;
 constexpr int date_column = 43;
 }  // namespace
 
-int enter_purge_date(RunState& s) {
+int enter_purge_date(PurgeRun& s) {
   Field<6>& date = s.purge.purge_date;
   for (;;) {
     write_at(s, date_row, date_column, date.view());

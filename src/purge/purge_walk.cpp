@@ -5,7 +5,7 @@
 
 namespace gm {
 
-PurgeWalkEnd purge_walk(RunState& s) {
+PurgeWalkEnd purge_walk(PurgeRun& s) {
   while (s.end_of_file_flag != 'Y') {
     const FileStatus read = read_next_memlet(s);
     if (s.end_of_file_flag == 'Y') break;

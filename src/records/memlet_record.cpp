@@ -1,5 +1,7 @@
 #include "records/memlet_record.h"
 
+#include <cstring>
+
 namespace gm {
 namespace {
 
@@ -32,6 +34,18 @@ int stored_description_length(const MemletRecord& record) {
     n = n * 10 + (ch - '0');
   }
   return n > 400 ? 400 : n;
+}
+
+int measure_description(const Field<400>& description_buffer) {
+  int length = 400;
+  while (length > 0 && description_buffer[static_cast<std::size_t>(length - 1)] == ' ') --length;
+  return length;
+}
+
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number) {
+  m.memlet_number.assign(control_record_key);
+  std::memcpy(m.bytes() + 6, last_memlet_number.data(), 6);
+  m.description_length.assign("001");
 }
 
 }  // namespace gm

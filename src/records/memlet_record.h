@@ -69,5 +69,12 @@ void subtract_one(Field<6>& number);
 
 // description_length as a number; above 400 or not a number counts as 400.
 int stored_description_length(const MemletRecord& record);
+// The length of a description being edited: the position of its last
+// non-space character.
+int measure_description(const Field<400>& description_buffer);
+
+// Puts the control record's key, last_memlet_number and length "001" into
+// the first 30 characters of m; the filler keeps what m held there.
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number);
 
 }  // namespace gm

@@ -5,7 +5,7 @@
 
 namespace gm {
 
-KeyOutcome answer_key(RunState& s, int code) {
+KeyOutcome answer_key(ScreenState& s, int code) {
   switch (code) {
     case key_code::esc:
       return KeyOutcome::leave;

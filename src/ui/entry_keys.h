@@ -1,6 +1,6 @@
 #pragma once
 // The answer every entry gives to the key that ended its field.
-#include "app/run_state.h"
+#include "ui/screen_state.h"
 
 namespace gm {
 
@@ -12,6 +12,6 @@ enum class KeyOutcome {
 
 // F1 shows help; any key other than Esc, Enter or a filled field gets
 // "BEG YOUR PARDON?" and a wait. The caller then enters its field again.
-KeyOutcome answer_key(RunState& s, int code);
+KeyOutcome answer_key(ScreenState& s, int code);
 
 }  // namespace gm

@@ -2,10 +2,6 @@
 
 #include <string>
 
-#include "listing/list_things_to_do.h"
-#include "memlets/record_display.h"
-#include "purge/purge.h"
-#include "app/main_screen.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -16,10 +12,10 @@ constexpr std::size_t kShownWidth = 78;
 constexpr int kLastTextRow = 23;
 
 // One key of any kind; tells whether it was Esc.
-bool wait_one_key(RunState& s) { return accept_field(s, s.reply_char, FieldKind::text) == key_code::esc; }
+bool wait_one_key(ScreenState& s) { return accept_field(s, s.reply_char, FieldKind::text) == key_code::esc; }
 
 // At a page end the key waits at the lower right corner of the frame.
-bool wait_at_page_end(RunState& s) {
+bool wait_at_page_end(ScreenState& s) {
   move_cursor3(s, kLastTextRow, 79);
   return wait_one_key(s);
 }
@@ -44,7 +40,7 @@ std::string frame_row(char left, char fill, char right) {
 
 }  // namespace
 
-void paint_help_box(RunState& s) {
+void paint_help_box(ScreenState& s) {
   clear_screen(s);
   set_attribute(s, Attribute::normal);
   std::string top(1, box::top_left);
@@ -62,7 +58,7 @@ void paint_help_box(RunState& s) {
   write_at(s, 24, 1, frame_row(box::bottom_left, box::horizontal, box::bottom_right));
 }
 
-void show_help_text(RunState& s, TextLineReader& help_file) {
+void show_help_text(ScreenState& s, TextLineReader& help_file) {
   int row = 1;
   std::string line;
   for (;;) {
@@ -86,18 +82,7 @@ void show_help_text(RunState& s, TextLineReader& help_file) {
   }
 }
 
-void repaint_current_screen(RunState& s) {
-  switch (s.current_screen) {
-    case '2': paint_listing_request(s); break;
-    case '3': paint_purge_screen(s); break;
-    default:
-      paint_main_screen(s);
-      show_memlet(s);
-      break;
-  }
-}
-
-void show_help(RunState& s) {
+void show_help(ScreenState& s, const std::function<void()>& repaint) {
   paint_help_box(s);
   TextLineReader help_file;
   if (help_file.open(std::string(help_file_name))) {
@@ -108,7 +93,9 @@ void show_help(RunState& s) {
     write_at(s, 11, 3, "RESTORE FROM BACKUP DISK");
     wait_one_key(s);
   }
-  repaint_current_screen(s);
+  repaint();
 }
+
+void show_help(ScreenState& s) { show_help(s, s.repaint_current); }
 
 }  // namespace gm

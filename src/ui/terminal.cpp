@@ -16,9 +16,9 @@ std::string box_line(char left, char middle, char right) {
 
 }  // namespace
 
-void clear_screen(RunState& s) { s.console.write("\x1b[2J\r\n"); }
+void clear_screen(ScreenState& s) { s.console.write("\x1b[2J\r\n"); }
 
-void move_cursor(RunState& s, int row, int column) {
+void move_cursor(ScreenState& s, int row, int column) {
   std::string out(kEsc);
   out += std::to_string(row);
   out += ';';
@@ -27,7 +27,7 @@ void move_cursor(RunState& s, int row, int column) {
   s.console.write(out);
 }
 
-void move_cursor3(RunState& s, int row, int column) {
+void move_cursor3(ScreenState& s, int row, int column) {
   char buf[16];
   buf[0] = '\x1b';
   buf[1] = '[';
@@ -42,7 +42,7 @@ void move_cursor3(RunState& s, int row, int column) {
   s.console.write(std::string_view(buf, 10));
 }
 
-void set_attribute(RunState& s, Attribute attribute) {
+void set_attribute(ScreenState& s, Attribute attribute) {
   switch (attribute) {
     case Attribute::normal: s.console.write("\x1b[0m"); break;
     case Attribute::reverse: s.console.write("\x1b[0;7m"); break;
@@ -50,16 +50,16 @@ void set_attribute(RunState& s, Attribute attribute) {
   }
 }
 
-void write_text(RunState& s, std::string_view text) { s.console.write(cp437_to_utf8(text)); }
+void write_text(ScreenState& s, std::string_view text) { s.console.write(cp437_to_utf8(text)); }
 
-void write_at(RunState& s, int row, int column, std::string_view text) {
+void write_at(ScreenState& s, int row, int column, std::string_view text) {
   move_cursor(s, row, column);
   write_text(s, text);
 }
 
-void set_message(RunState& s, std::string_view text) { s.message_text.assign(text); }
+void set_message(ScreenState& s, std::string_view text) { s.message_text.assign(text); }
 
-void show_message(RunState& s) {
+void show_message(ScreenState& s) {
   move_cursor(s, 24, 1);
   set_attribute(s, Attribute::reverse);
   std::string line(14, ' ');
@@ -69,23 +69,23 @@ void show_message(RunState& s) {
   set_attribute(s, Attribute::normal);
 }
 
-void show_message(RunState& s, std::string_view text) {
+void show_message(ScreenState& s, std::string_view text) {
   set_message(s, text);
   show_message(s);
 }
 
-void wait_for_enter(RunState& s) {
+void wait_for_enter(ScreenState& s) {
   accept_field(s, s.reply_char, FieldKind::text);
   set_message(s, banner_text);
   show_message(s);
 }
 
-void show_message_and_wait(RunState& s, std::string_view text) {
+void show_message_and_wait(ScreenState& s, std::string_view text) {
   show_message(s, text);
   wait_for_enter(s);
 }
 
-void highlight_field(RunState& s, int row, int column, std::string_view value) {
+void highlight_field(ScreenState& s, int row, int column, std::string_view value) {
   move_cursor(s, row, column);
   set_attribute(s, Attribute::reverse);
   write_text(s, value);
@@ -93,20 +93,20 @@ void highlight_field(RunState& s, int row, int column, std::string_view value) {
   move_cursor(s, row, column);
 }
 
-void draw_box_row(RunState& s, int row) {
+void draw_box_row(ScreenState& s, int row) {
   move_cursor3(s, row, 14);
   write_text(s, box_line(box::vertical, ' ', box::vertical));
 }
 
-void draw_box_top(RunState& s, int row) {
+void draw_box_top(ScreenState& s, int row) {
   write_at(s, row, 14, box_line(box::top_left, box::horizontal, box::top_right));
 }
 
-void draw_box_bottom(RunState& s, int row) {
+void draw_box_bottom(ScreenState& s, int row) {
   write_at(s, row, 14, box_line(box::bottom_left, box::horizontal, box::bottom_right));
 }
 
-int accept_field(RunState& s, std::span<char> field, FieldKind kind) {
+int accept_field(ScreenState& s, std::span<char> field, FieldKind kind) {
   const std::size_t length = field.size();
   if (length == 0) return key_code::filled;  // nothing to enter: full at once
   std::string buffer(length, ' ');

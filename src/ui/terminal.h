@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "records/field.h"
-#include "app/run_state.h"
+#include "ui/screen_state.h"
 
 namespace gm {
 
@@ -37,33 +37,33 @@ struct InputEnded : std::runtime_error {
   InputEnded() : std::runtime_error("end of input") {}
 };
 
-void clear_screen(RunState& s);
-void move_cursor(RunState& s, int row, int column);
+void clear_screen(ScreenState& s);
+void move_cursor(ScreenState& s, int row, int column);
 // The same position written with three-digit row and column (row 3 as 003).
-void move_cursor3(RunState& s, int row, int column);
-void set_attribute(RunState& s, Attribute attribute);
+void move_cursor3(ScreenState& s, int row, int column);
+void set_attribute(ScreenState& s, Attribute attribute);
 // Code page 437 text, sent to the terminal as UTF-8.
-void write_text(RunState& s, std::string_view text);
-void write_at(RunState& s, int row, int column, std::string_view text);
+void write_text(ScreenState& s, std::string_view text);
+void write_at(ScreenState& s, int row, int column, std::string_view text);
 
 // Copies text into message_text, left-aligned and padded to 52.
-void set_message(RunState& s, std::string_view text);
-void show_message(RunState& s);
-void wait_for_enter(RunState& s);
+void set_message(ScreenState& s, std::string_view text);
+void show_message(ScreenState& s);
+void wait_for_enter(ScreenState& s);
 // set_message and show_message; the message stays until another replaces it.
-void show_message(RunState& s, std::string_view text);
+void show_message(ScreenState& s, std::string_view text);
 // The same followed by wait_for_enter, for the texts that end in "HIT ENTER".
-void show_message_and_wait(RunState& s, std::string_view text);
+void show_message_and_wait(ScreenState& s, std::string_view text);
 
-void highlight_field(RunState& s, int row, int column, std::string_view value);
-void draw_box_row(RunState& s, int row);
+void highlight_field(ScreenState& s, int row, int column, std::string_view value);
+void draw_box_row(ScreenState& s, int row);
 // The standard box's top and bottom rows at column 14.
-void draw_box_top(RunState& s, int row);
-void draw_box_bottom(RunState& s, int row);
+void draw_box_top(ScreenState& s, int row);
+void draw_box_bottom(ScreenState& s, int row);
 
-int accept_field(RunState& s, std::span<char> field, FieldKind kind);
+int accept_field(ScreenState& s, std::span<char> field, FieldKind kind);
 template <std::size_t N>
-int accept_field(RunState& s, Field<N>& field, FieldKind kind) {
+int accept_field(ScreenState& s, Field<N>& field, FieldKind kind) {
   return accept_field(s, field.span(), kind);
 }
 
