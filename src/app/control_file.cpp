@@ -1,25 +1,15 @@
 #include "app/control_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "platform/fd_io.h"
 #include "ui/text_line_reader.h"
 
 namespace gm {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool write_file(const std::string& path, std::string_view bytes, bool sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

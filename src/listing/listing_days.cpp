@@ -6,9 +6,9 @@ namespace gm {
 
 void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.
-  CalendarDate2 run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
+  YearOffsetDate run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
                     two_digits(start_date.data() + 2)};
-  const CalendarDate2 end{two_digits(end_date.data() + 4), two_digits(end_date.data()),
+  const YearOffsetDate end{two_digits(end_date.data() + 4), two_digits(end_date.data()),
                           two_digits(end_date.data() + 2)};
   auto later_than_end = [&] {
     if (run.year_offset != end.year_offset) return run.year_offset > end.year_offset;

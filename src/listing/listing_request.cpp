@@ -32,7 +32,7 @@ constexpr int choice_row = 18;
 constexpr int choice_column = 45;
 
 bool in_range(const char* p, std::string_view low, std::string_view high) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  if (!is_two_digits(p)) return false;
   const std::string_view part(p, 2);
   return part >= low && part <= high;
 }

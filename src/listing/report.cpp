@@ -26,22 +26,12 @@ std::string_view month_text(const Field<2>& month) {
   static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
                                                "MAY",     "JUNE",     "JULY",      "AUGUST",
                                                "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-  if (month[0] < '0' || month[0] > '9' || month[1] < '0' || month[1] > '9') return "";
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  const int m = two_digit_number(month.data());
   return m >= 1 && m <= 12 ? texts[m - 1] : "";
 }
 
 std::string_view description_line(const ListingRun& s, int k) {
   return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
-}
-
-std::size_t description_length_of(const WorkRecord& work) {
-  std::size_t n = 0;
-  for (char ch : work.description_length.c) {
-    if (ch < '0' || ch > '9') return 400;
-    n = n * 10 + static_cast<std::size_t>(ch - '0');
-  }
-  return n > 400 ? 400 : n;
 }
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
@@ -80,7 +70,7 @@ void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
   work.load(stored);
   if (work.date() != s.listing.last_date.view()) day_heading(s, work);
   // The stored length, but never more than the record holds.
-  std::size_t length = description_length_of(work);
+  std::size_t length = static_cast<std::size_t>(description_length_value(work.description_length));
   const std::size_t held =
       stored.size() > WorkRecord::fixed_length ? stored.size() - WorkRecord::fixed_length : 0;
   if (length > held) length = held;

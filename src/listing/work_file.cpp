@@ -10,12 +10,6 @@
 namespace gm {
 namespace {
 
-void put_length(Field<3>& field, int length) {
-  field[0] = static_cast<char>('0' + length / 100 % 10);
-  field[1] = static_cast<char>('0' + length / 10 % 10);
-  field[2] = static_cast<char>('0' + length % 10);
-}
-
 void set_day(WorkRecord& work, const ListingDay& day) {
   work.work_year = day.date_year;
   work.work_month = day.date_month;
@@ -75,7 +69,7 @@ bool write_work_record(ListingRun& s, KeyedFile& work_file, std::size_t i) {
   const MemletRecord& m = s.current_memlet;
   const int length = stored_description_length(m);
   WorkRecord work;
-  put_length(work.description_length, length);
+  put_description_length(work.description_length, length);
   std::memcpy(work.description.data(), m.description.data(), static_cast<std::size_t>(length));
   set_day(work, day);
   std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
@@ -88,7 +82,7 @@ void write_no_activity_records(ListingRun& s, KeyedFile& work_file) {
   WorkRecord work;
   work.work_time.fill(' ');
   work.work_number.assign(no_activity_number);
-  put_length(work.description_length, static_cast<int>(no_activity_text.size()));
+  put_description_length(work.description_length, static_cast<int>(no_activity_text.size()));
   std::memcpy(work.description.data(), no_activity_text.data(), no_activity_text.size());
   for (const ListingDay& day : s.listing.listing_days) {
     if (!day.in_use()) break;

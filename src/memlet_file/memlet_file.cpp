@@ -62,9 +62,7 @@ int measure_description(const MemletState& s) { return measure_description(s.des
 
 std::size_t pack_description(MemletState& s, int length) {
   MemletRecord& m = edit_current_memlet(s);
-  m.description_length[0] = static_cast<char>('0' + length / 100);
-  m.description_length[1] = static_cast<char>('0' + length / 10 % 10);
-  m.description_length[2] = static_cast<char>('0' + length % 10);
+  put_description_length(m.description_length, length);
   std::memcpy(m.description.data(), s.description_buffer.data(), static_cast<std::size_t>(length));
   return MemletRecord::fixed_length + static_cast<std::size_t>(length);
 }

@@ -7,7 +7,7 @@ bool is_leap_offset(int year_offset) {
   return year_offset >= 3 && (year_offset - 3) % 4 == 0;
 }
 
-void advance_one_day(CalendarDate2& date, int& week_of_month, int& day_in_week) {
+void advance_one_day(YearOffsetDate& date, int& week_of_month, int& day_in_week) {
   const int m = date.month;
   const int d = date.day;
   bool new_month = true;
@@ -41,7 +41,7 @@ void advance_one_day(CalendarDate2& date, int& week_of_month, int& day_in_week) 
 
 void build_calendar(CalendarTable& table) {
   table.day.fill(CalendarDay{});
-  CalendarDate2 date{1, 1, 1};
+  YearOffsetDate date{1, 1, 1};
   int weekday_number = 3;  // 1 January 1986 is a Wednesday
   int week_of_month = 1;
   int day_in_week = 1;

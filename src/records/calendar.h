@@ -17,9 +17,10 @@ struct CalendarDay {
   friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
 };
 
-// The running date of the build and of the range expansion: year offset
-// (YY - 85, 01 = 1986), month and day as two-digit numbers.
-struct CalendarDate2 {
+// The running date of the build and of the range expansion. Unlike the
+// clock's CalendarDate, which holds the real year, it holds the year offset
+// (YY - 85, 01 = 1986) as the calendar table is indexed by it.
+struct YearOffsetDate {
   int year_offset = 1;
   int month = 1;
   int day = 1;
@@ -56,7 +57,7 @@ bool is_leap_offset(int year_offset);
 // Steps the running date to the next day. day_in_week counts the days of
 // the current week of the month (1-7); week_of_month goes up when it passes
 // 7; both restart at 1 when a new month begins.
-void advance_one_day(CalendarDate2& date, int& week_of_month, int& day_in_week);
+void advance_one_day(YearOffsetDate& date, int& week_of_month, int& day_in_week);
 
 // Fills every slot of a date that exists from 01/01/86 to 12/31/99.
 void build_calendar(CalendarTable& table);

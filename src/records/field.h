@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,19 @@ inline void put_two_digits(char* p, int value) {
   p[0] = static_cast<char>('0' + value / 10 % 10);
   p[1] = static_cast<char>('0' + value % 10);
 }
-inline int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+constexpr int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+// Whether the two characters at p are decimal digits.
+constexpr bool is_two_digits(const char* p) { return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9'; }
+// The two digits at p as a number, or -1 for anything else (the "^^" of a
+// date part left free, blanks).
+constexpr int two_digit_number(const char* p) { return is_two_digits(p) ? two_digits(p) : -1; }
+
+// Takes a record read from a file into a record area of area_size bytes:
+// the stored bytes, and spaces for the rest of the area.
+inline void load_record(char* area, std::size_t area_size, std::string_view stored) {
+  const std::size_t n = stored.size() < area_size ? stored.size() : area_size;
+  std::memcpy(area, stored.data(), n);
+  std::memset(area + n, ' ', area_size - n);
+}
 
 }  // namespace gm

@@ -32,7 +32,7 @@ inline constexpr DatePartLimits year_limits{"85", ""};
 
 constexpr bool date_part_accepted(std::string_view part, DatePartLimits limits) {
   if (part == "^^") return true;
-  if (part.size() != 2 || part[0] < '0' || part[0] > '9' || part[1] < '0' || part[1] > '9') return false;
+  if (part.size() != 2 || !is_two_digits(part.data())) return false;
   return part > limits.above && (limits.below.empty() || part < limits.below);
 }
 

@@ -27,13 +27,19 @@ void subtract_one(Field<6>& number) {
   set_value(number, v < 0 ? -v : v);
 }
 
-int stored_description_length(const MemletRecord& record) {
+int description_length_value(const Field<3>& description_length) {
   int n = 0;
-  for (char ch : record.description_length.c) {
+  for (char ch : description_length.c) {
     if (ch < '0' || ch > '9') return 400;
     n = n * 10 + (ch - '0');
   }
   return n > 400 ? 400 : n;
+}
+
+void put_description_length(Field<3>& description_length, int length) {
+  description_length[0] = static_cast<char>('0' + length / 100 % 10);
+  description_length[1] = static_cast<char>('0' + length / 10 % 10);
+  description_length[2] = static_cast<char>('0' + length % 10);
 }
 
 int measure_description(const Field<400>& description_buffer) {

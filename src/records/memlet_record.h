@@ -33,11 +33,7 @@ struct MemletRecord {
   // The first n bytes, as written to the file.
   std::string_view record(std::size_t n) const { return std::string_view(bytes(), n); }
   // Takes a record read from the file; the rest of the area becomes spaces.
-  void load(std::string_view stored) {
-    const std::size_t n = stored.size() < max_length ? stored.size() : max_length;
-    std::memcpy(bytes(), stored.data(), n);
-    std::memset(bytes() + n, ' ', max_length - n);
-  }
+  void load(std::string_view stored) { load_record(bytes(), max_length, stored); }
 };
 
 static_assert(sizeof(MemletRecord) == MemletRecord::max_length);
@@ -67,8 +63,14 @@ inline constexpr std::string_view control_record_key = "000000";
 void add_one(Field<6>& number);
 void subtract_one(Field<6>& number);
 
-// description_length as a number; above 400 or not a number counts as 400.
-int stored_description_length(const MemletRecord& record);
+// The three-digit description length of the memlet and the work record, as
+// a number; above 400 or not a number counts as 400.
+int description_length_value(const Field<3>& description_length);
+void put_description_length(Field<3>& description_length, int length);
+// description_length as a number, as above.
+inline int stored_description_length(const MemletRecord& record) {
+  return description_length_value(record.description_length);
+}
 // The length of a description being edited: the position of its last
 // non-space character.
 int measure_description(const Field<400>& description_buffer);

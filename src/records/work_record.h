@@ -31,11 +31,7 @@ struct WorkRecord {
   // The date as YYMMDD, the first six characters.
   std::string_view date() const { return std::string_view(bytes(), 6); }
   // Takes a record read from the file; the rest of the area becomes spaces.
-  void load(std::string_view stored) {
-    const std::size_t n = stored.size() < max_length ? stored.size() : max_length;
-    std::memcpy(bytes(), stored.data(), n);
-    std::memset(bytes() + n, ' ', max_length - n);
-  }
+  void load(std::string_view stored) { load_record(bytes(), max_length, stored); }
 };
 static_assert(sizeof(WorkRecord) == WorkRecord::max_length);
 static_assert(offsetof(WorkRecord, work_time) == 6);
