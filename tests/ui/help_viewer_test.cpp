@@ -273,6 +273,22 @@ TEST_F(HelpViewerTest, FromThePurgeRequestThatScreenIsRepainted) {
   EXPECT_EQ(run.state->current_screen, '3');
 }
 
+// The viewer knows no screen: it gives back whatever its caller hands it,
+// once, after the help is left.
+TEST_F(HelpViewerTest, GivesTheScreenBackThroughTheFunctionItIsHanded) {
+  TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
+  run.console.press(keys::enter);
+  run.console.type("#");
+  int repaints = 0;
+  show_help(*run.state, [&] {
+    ++repaints;
+    write_at(*run.state, 1, 1, "HANDED");
+  });
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(run.screen().text(1, 1, 6), "HANDED") << run.screen().dump();
+  EXPECT_EQ(run.console.keys_left(), 1u);
+}
+
 // The help text that ships with the program.
 std::string shipped_help() {
   std::ifstream in(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP", std::ios::binary);
