@@ -3,8 +3,8 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-python3 scripts/check_layers.py
 ./scripts/install-deps.sh
+python3 scripts/check_layers.py
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
