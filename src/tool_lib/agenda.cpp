@@ -1,0 +1,236 @@
+#include "tool_lib/agenda.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "listing/memlet_falls_on.h"
+#include "platform/cp437.h"
+
+namespace gm::tool {
+namespace {
+
+constexpr std::size_t detail_width = 74;
+constexpr std::size_t text_column = 24;  // where a description line starts
+constexpr std::size_t line_width = 50;
+constexpr std::string_view no_activity_text = "**** No activities scheduled ****";
+
+std::string_view weekday_text(const Field<3>& name) {
+  static constexpr std::string_view texts[] = {"MONDAY,", "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
+                                               "FRIDAY,", "SATURDAY,", "SUNDAY,"};
+  const int number = weekday_number_of(name.view());
+  return number == 0 ? "" : texts[number - 1];
+}
+
+std::string_view month_text(int month) {
+  static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                               "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                               "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  return month >= 1 && month <= 12 ? texts[month - 1] : "";
+}
+
+// The description a record holds: its stored length, never more than the
+// record has, at most 400.
+std::string_view description_of(std::string_view record) {
+  std::size_t n = 0;
+  for (std::size_t i = 26; i < 29; ++i) {
+    const char c = record[i];
+    if (c < '0' || c > '9') {
+      n = 400;
+      break;
+    }
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  const std::size_t held = record.size() - MemletRecord::fixed_length;
+  return record.substr(MemletRecord::fixed_length, std::min({n, held, std::size_t{400}}));
+}
+
+// Line k (0-7) of the description, blanks after its end.
+std::string_view description_line(std::string_view description, std::size_t k) {
+  const std::size_t from = k * line_width;
+  if (from >= description.size()) return {};
+  return description.substr(from, line_width);
+}
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Code page 437 text as UTF-8, then a line end.
+void append_line(std::string& out, std::string_view cp437) {
+  cp437 = trim_right(cp437);
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127) {
+      out.push_back(ch);
+    } else {
+      append_utf8(out, cp437_to_unicode(c));
+    }
+  }
+  out.push_back('\n');
+}
+
+// The five time characters as a sort key that orders like the text.
+std::uint64_t time_key(std::string_view record) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 6; i < 11; ++i) k = k << 8 | static_cast<unsigned char>(record[i]);
+  return k;
+}
+
+void put_number_and_time(std::string_view record, char* line) {
+  // The low five digits, leading zeros blanked, "(" in front of the first
+  // digit shown and ")" in position 7.
+  const char* digits = record.data() + 1;
+  int first = 0;
+  while (first < 4 && digits[first] == '0') ++first;
+  line[first] = '(';
+  std::memcpy(line + first + 1, digits + first, static_cast<std::size_t>(5 - first));
+  line[6] = ')';
+  const std::string_view time = record.substr(6, 5);
+  if (!(time == "     " || time == "  :  ")) {
+    std::memcpy(line + 16, time.data(), 5);
+    if (line[16] == '0') line[16] = ' ';
+  }
+}
+
+}  // namespace
+
+std::string agenda_heading(const AgendaDay& day) {
+  // The source of weekday, month, day and year; then leading blanks
+  // dropped and every run of blanks cut to one.
+  std::array<char, 30> source;
+  source.fill(' ');
+  const std::string_view weekday = weekday_text(day.day.weekday_name);
+  const std::string_view month = month_text(two_digits(day.day.date_month.data()));
+  weekday.copy(source.data(), weekday.size());
+  month.copy(source.data() + 11, month.size());
+  source[22] = day.day.date_day[0] == '0' ? ' ' : day.day.date_day[0];
+  source[23] = day.day.date_day[1];
+  source[24] = ',';
+  const int year = day.year;
+  source[25] = static_cast<char>('0' + year / 1000 % 10);
+  source[26] = static_cast<char>('0' + year / 100 % 10);
+  source[27] = static_cast<char>('0' + year / 10 % 10);
+  source[28] = static_cast<char>('0' + year % 10);
+  std::string text(12, ' ');
+  text += "THINGS TO DO FOR ";
+  bool after_blank = true;
+  for (char ch : source) {
+    if (ch == ' ') {
+      if (after_blank) continue;
+      after_blank = true;
+    } else {
+      after_blank = false;
+    }
+    text += ch;
+  }
+  return std::string(trim_right(text));
+}
+
+std::string agenda_first_line(std::string_view record) {
+  std::string line(detail_width, ' ');
+  // A memlet numbered 999999 shows as the report shows it: text only.
+  if (record.substr(0, 6) != "999999") put_number_and_time(record, line.data());
+  const std::string_view text = description_line(description_of(record), 0);
+  text.copy(line.data() + text_column, text.size());
+  return line;
+}
+
+Agenda::Agenda(std::vector<AgendaDay> days) : days_(std::move(days)), index_(days_) {}
+
+void Agenda::add(std::string_view record) {
+  if (record.size() < MemletRecord::fixed_length) return;
+  memlet_.load(record);
+  bool kept = false;
+  for (const std::uint16_t i : index_.candidates(memlet_)) {
+    const AgendaDay& d = days_[i];
+    if (!memlet_falls_on_year(memlet_, d.day, d.year)) continue;
+    if (!kept) {
+      kept_.push_back({static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(record.size())});
+      arena_.append(record);
+      kept = true;
+    }
+    const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record),
+                  static_cast<std::uint32_t>(kept_.size() - 1)};
+    if (!hits_.empty() && hit < hits_.back()) sorted_ = false;
+    hits_.push_back(hit);
+  }
+}
+
+void Agenda::sort_hits() {
+  if (!sorted_) std::sort(hits_.begin(), hits_.end());
+  sorted_ = true;
+}
+
+std::vector<std::vector<std::string_view>> Agenda::by_day() {
+  sort_hits();
+  std::vector<std::vector<std::string_view>> out(days_.size());
+  for (const Hit& h : hits_) out[h.key >> 40].push_back(record(h.record));
+  return out;
+}
+
+void Agenda::write_report(std::string& out) {
+  sort_hits();
+  std::size_t next = 0;
+  std::string line(detail_width, ' ');
+  for (std::size_t i = 0; i < days_.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += agenda_heading(days_[i]);
+    out += "\n\n";
+    // As on the report's screen: two empty rows before the first memlet,
+    // one between memlets.
+    if (next == hits_.size() || (hits_[next].key >> 40) != i) {
+      out += '\n';
+      out.append(text_column, ' ');
+      out += no_activity_text;
+      out += '\n';
+      continue;
+    }
+    for (; next < hits_.size() && (hits_[next].key >> 40) == i; ++next) {
+      const std::string_view r = record(hits_[next].record);
+      out += '\n';
+      const std::string_view description = description_of(r);
+      std::fill(line.begin(), line.end(), ' ');
+      if (r.substr(0, 6) != "999999") put_number_and_time(r, line.data());
+      for (std::size_t k = 0;;) {
+        const std::string_view text = description_line(description, k);
+        text.copy(line.data() + text_column, text.size());
+        append_line(out, line);
+        std::fill(line.begin(), line.end(), ' ');
+        if (++k >= 8 || is_blank(description_line(description, k))) break;
+      }
+    }
+  }
+}
+
+void Agenda::write_brief(std::string& out) {
+  sort_hits();
+  const bool dated = days_.size() > 1;
+  std::string line;
+  for (const Hit& h : hits_) {
+    const std::string_view r = record(h.record);
+    line.clear();
+    if (dated) {
+      const AgendaDay& d = days_[h.key >> 40];
+      const int y = d.year;
+      line += static_cast<char>('0' + y / 1000 % 10);
+      line += static_cast<char>('0' + y / 100 % 10);
+      line += static_cast<char>('0' + y / 10 % 10);
+      line += static_cast<char>('0' + y % 10);
+      line += '-';
+      line.append(d.day.date_month.view());
+      line += '-';
+      line.append(d.day.date_day.view());
+      line += "  ";
+    }
+    line.append(r.substr(6, 5));
+    line += "  ";
+    line.append(description_line(description_of(r), 0));
+    append_line(out, line);
+  }
+}
+
+}  // namespace gm::tool
