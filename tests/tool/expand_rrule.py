@@ -7,18 +7,20 @@ Each input line: ID <TAB> DTSTART property line <TAB> RRULE property line
 With two arguments FIRST LAST (YYYYMMDD), only the days from FIRST to LAST
 are given (a rule without UNTIL has no last day of its own).
 
-With the one argument --weekdays, each input line is a day YYYYMMDD and each
-output line that day, a blank and its weekday's English name in capitals.
+With the one argument --headings, each input line is a day YYYYMMDD and each
+output line that day, a blank and its date as a report heading writes it:
+weekday, month and year in English, "WEDNESDAY, DECEMBER 23,2026".
 """
 import sys
 from datetime import datetime
 
 from dateutil.rrule import rrulestr
 
-if sys.argv[1:] == ["--weekdays"]:
+if sys.argv[1:] == ["--headings"]:
     for line in sys.stdin:
         day = line.strip()
-        print(day + " " + datetime.strptime(day, "%Y%m%d").strftime("%A").upper())
+        d = datetime.strptime(day, "%Y%m%d")
+        print(day + " " + d.strftime("%A, %B ").upper() + str(d.day) + "," + str(d.year))
     sys.exit(0)
 
 bounds = None
