@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 
 #include "listing/memlet_falls_on.h"
 #include "platform/cp437.h"
@@ -52,24 +54,29 @@ std::string_view description_line(std::string_view description, std::size_t k) {
   return description.substr(from, line_width);
 }
 
-bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string_view trim_right(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
-// Code page 437 text as UTF-8, then a line end.
-void append_line(std::string& out, std::string_view cp437) {
-  cp437 = trim_right(cp437);
-  for (char ch : cp437) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127) {
-      out.push_back(ch);
-    } else {
-      append_utf8(out, cp437_to_unicode(c));
-    }
+// Code page 437 text as UTF-8: runs of plain ASCII are copied whole.
+void append_text(std::string& out, std::string_view cp437) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const char* run = p;
+    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127) ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) break;
+    append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(*run)));
+    p = run + 1;
   }
+}
+
+// The same, trailing blanks dropped, then a line end.
+void append_line(std::string& out, std::string_view cp437) {
+  append_text(out, trim_right(cp437));
   out.push_back('\n');
 }
 
@@ -161,7 +168,20 @@ void Agenda::add(std::string_view record) {
 }
 
 void Agenda::sort_hits() {
-  if (!sorted_) std::sort(hits_.begin(), hits_.end());
+  if (sorted_) return;
+  // By day first (keeping the order added), then each day by time.
+  std::vector<std::size_t> start(days_.size() + 1, 0);
+  for (const Hit& h : hits_) ++start[(h.key >> 40) + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<Hit> by_day(hits_.size());
+  std::vector<std::size_t> at(start.begin(), start.end() - 1);
+  for (const Hit& h : hits_) by_day[at[h.key >> 40]++] = h;
+  for (std::size_t i = 0; i < days_.size(); ++i) {
+    const auto first = by_day.begin() + static_cast<std::ptrdiff_t>(start[i]);
+    const auto last = by_day.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+  }
+  hits_ = std::move(by_day);
   sorted_ = true;
 }
 
@@ -172,11 +192,21 @@ std::vector<std::vector<std::string_view>> Agenda::by_day() {
   return out;
 }
 
-void Agenda::write_report(std::string& out) {
+// The text goes out in pieces of about this size, so it never needs the
+// memory of the whole.
+constexpr std::size_t output_piece = 1 << 18;
+
+void Agenda::write_report(std::ostream& stream) {
   sort_hits();
+  std::string out;
+  out.reserve(output_piece + 4096);
   std::size_t next = 0;
   std::string line(detail_width, ' ');
   for (std::size_t i = 0; i < days_.size(); ++i) {
+    if (out.size() > output_piece) {
+      stream << out;
+      out.clear();
+    }
     if (i > 0) out += '\n';
     out += agenda_heading(days_[i]);
     out += "\n\n";
@@ -191,23 +221,40 @@ void Agenda::write_report(std::string& out) {
     }
     for (; next < hits_.size() && (hits_[next].key >> 40) == i; ++next) {
       const std::string_view r = record(hits_[next].record);
+      if (out.size() > output_piece) {
+        stream << out;
+        out.clear();
+      }
       out += '\n';
       const std::string_view description = description_of(r);
-      std::fill(line.begin(), line.end(), ' ');
+      std::fill(line.begin(), line.begin() + text_column, ' ');
       if (r.substr(0, 6) != "999999") put_number_and_time(r, line.data());
-      for (std::size_t k = 0;;) {
-        const std::string_view text = description_line(description, k);
-        text.copy(line.data() + text_column, text.size());
-        append_line(out, line);
-        std::fill(line.begin(), line.end(), ' ');
-        if (++k >= 8 || is_blank(description_line(description, k))) break;
+      // The first line carries number and time; the others only their text,
+      // up to the first blank line or the eighth.
+      std::string_view text = trim_right(description_line(description, 0));
+      if (text.empty()) {
+        out.append(trim_right(std::string_view(line).substr(0, text_column)));
+      } else {
+        out.append(line, 0, text_column);
+        append_text(out, text);
+      }
+      out += '\n';
+      for (std::size_t k = 1; k < 8; ++k) {
+        text = trim_right(description_line(description, k));
+        if (text.empty()) break;
+        out.append(text_column, ' ');
+        append_text(out, text);
+        out += '\n';
       }
     }
   }
+  stream << out;
 }
 
-void Agenda::write_brief(std::string& out) {
+void Agenda::write_brief(std::ostream& stream) {
   sort_hits();
+  std::string out;
+  out.reserve(output_piece + 4096);
   const bool dated = days_.size() > 1;
   std::string line;
   for (const Hit& h : hits_) {
@@ -215,22 +262,20 @@ void Agenda::write_brief(std::string& out) {
     line.clear();
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];
-      const int y = d.year;
-      line += static_cast<char>('0' + y / 1000 % 10);
-      line += static_cast<char>('0' + y / 100 % 10);
-      line += static_cast<char>('0' + y / 10 % 10);
-      line += static_cast<char>('0' + y % 10);
-      line += '-';
-      line.append(d.day.date_month.view());
-      line += '-';
-      line.append(d.day.date_day.view());
-      line += "  ";
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%.2s-%.2s  ", d.year, d.day.date_month.data(), d.day.date_day.data());
+      line.append(date, 12);
     }
     line.append(r.substr(6, 5));
     line += "  ";
     line.append(description_line(description_of(r), 0));
     append_line(out, line);
+    if (out.size() > output_piece) {
+      stream << out;
+      out.clear();
+    }
   }
+  stream << out;
 }
 
 }  // namespace gm::tool

@@ -3,6 +3,7 @@
 // the days it can fall on by the listing's own rule, then the days written
 // as plain UTF-8 text in the report's form (or one line per memlet).
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,10 @@ class Agenda {
 
   // Every day: its heading, then each memlet's number, time and description
   // lines, or the no-activity line; trailing blanks dropped.
-  void write_report(std::string& out);
+  void write_report(std::ostream& out);
   // One line per memlet, "HH:MM  first description line", preceded by the
   // date when more than one day is asked for; nothing for an empty day.
-  void write_brief(std::string& out);
+  void write_brief(std::ostream& out);
 
  private:
   struct Hit {

@@ -88,13 +88,11 @@ int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std
         << "); see verify\n";
     return 2;
   }
-  std::string text;
   if (options.brief) {
-    agenda.write_brief(text);
+    agenda.write_brief(out);
   } else {
-    agenda.write_report(text);
+    agenda.write_report(out);
   }
-  out << text;
   out.flush();
   return out ? 0 : 1;
 }
