@@ -30,8 +30,13 @@ bool exists(const std::string& path) {
 
 // Writes the records under a temporary name, makes them durable, and only
 // then gives the file its name, never over an existing one.
+struct Loaded {
+  std::string record;
+  long line;
+};
+
 int write_new_file(FileLayer& files, const std::string& path, const std::string& last_number,
-                   const std::vector<std::string>& records, std::ostream& err) {
+                   const std::vector<Loaded>& records, std::ostream& err) {
   const std::string temp = path + ".load-" + std::to_string(::getpid());
   auto fail = [&](const std::string& what) {
     err << "gomemlet-tool: " << path << ": " << what << "; nothing written\n";
@@ -42,7 +47,8 @@ int write_new_file(FileLayer& files, const std::string& path, const std::string&
     KeyedFile file(files, Durability::scratch);
     if (!file.open_output(temp, memlet_key_length).ok()) return fail("cannot create " + temp);
     if (!file.write(make_control_record(last_number)).ok()) return fail("cannot write the control record");
-    for (const std::string& record : records) {
+    for (const Loaded& loaded : records) {
+      const std::string& record = loaded.record;
       const FileStatus s = file.write(record);
       if (!s.ok())
         return fail("cannot write memlet " + record.substr(0, memlet_key_length) + " (status " +
@@ -70,12 +76,14 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }
-  std::string line, last_number, problem, record;
-  struct Loaded {
-    std::string record;
-    long line;
-  };
+  std::string input;
+  {
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) input.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  std::string last_number, problem, record;
   std::vector<Loaded> loaded;
+  loaded.reserve(input.size() / 64);
   long number = 0;
   int bad = 0;
   auto report = [&](const std::string& what) {
@@ -83,15 +91,21 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     ++bad;
   };
   bool header = false;
-  while (std::getline(in, line)) {
+  int version = 0;
+  for (std::size_t from = 0; from < input.size();) {
+    std::size_t end = input.find('\n', from);
+    if (end == std::string::npos) end = input.size();
+    std::string_view line(input.data() + from, end - from);
+    from = end + 1;
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (number == 1) {
-      header = parse_dump_header(line, last_number, problem);
+      header = parse_dump_header(line, version, last_number, problem);
       if (!header) report(problem);
       continue;
     }
-    if (!parse_dump_line(line, record, problem)) {
+    // Without a good header the lines are still checked, as version 2.
+    if (!parse_dump_line(line, header ? version : dump_version, record, problem)) {
       report(problem);
       continue;
     }
@@ -99,7 +113,7 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
       report("memlet " + record.substr(0, memlet_key_length) + " is above the last number given " + last_number);
       continue;
     }
-    loaded.push_back({record, number});
+    loaded.push_back({std::move(record), number});
   }
   // A dump is in key order already; any other order is sorted here.
   auto by_key = [](const Loaded& a, const Loaded& b) {
@@ -107,21 +121,18 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
            std::string_view(b.record).substr(0, memlet_key_length);
   };
   if (!std::is_sorted(loaded.begin(), loaded.end(), by_key)) std::stable_sort(loaded.begin(), loaded.end(), by_key);
-  std::vector<std::string> records;
-  records.reserve(loaded.size());
-  std::string previous_key;
-  long previous_line = 0;
-  for (Loaded& l : loaded) {
-    std::string key = l.record.substr(0, memlet_key_length);
-    if (key == previous_key) {
-      number = l.line;
-      report("memlet " + key + " is also on line " + std::to_string(previous_line));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    if (kept > 0 && by_key(loaded[kept - 1], loaded[i]) == false) {
+      number = loaded[i].line;
+      report("memlet " + loaded[i].record.substr(0, memlet_key_length) + " is also on line " +
+             std::to_string(loaded[kept - 1].line));
       continue;
     }
-    previous_key = std::move(key);
-    previous_line = l.line;
-    records.push_back(std::move(l.record));
+    if (kept != i) loaded[kept] = std::move(loaded[i]);
+    ++kept;
   }
+  loaded.resize(kept);
   if (number == 0) {
     err << "gomemlet-tool: the dump is empty: no header line\n";
     return 1;
@@ -130,9 +141,9 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << bad << " bad lines; nothing written\n";
     return 1;
   }
-  const int written = write_new_file(files, path, last_number, records, err);
+  const int written = write_new_file(files, path, last_number, loaded, err);
   if (written != 0) return written;
-  out << path << ": " << records.size() << " memlets loaded, last number given " << last_number << "\n";
+  out << path << ": " << loaded.size() << " memlets loaded, last number given " << last_number << "\n";
   return 0;
 }
 
