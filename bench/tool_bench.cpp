@@ -20,6 +20,7 @@
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/memlet_record.h"
+#include "tool_lib/dump_format.h"
 #include "tool_lib/memlet_check.h"
 #include "tool_lib/tool_commands.h"
 
@@ -138,6 +139,23 @@ void BM_Load(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
+// Load's parsing alone (not a target): every line of the dump into its record.
+void BM_ParseDumpLines(benchmark::State& st) {
+  PosixFileLayer files;
+  const std::string text = dump_text(files);
+  std::vector<std::string_view> lines;
+  for (std::size_t from = text.find('\n') + 1; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    lines.push_back(std::string_view(text).substr(from, end - from));
+    from = end + 1;
+  }
+  std::string record, problem;
+  for (auto _ : st)
+    for (std::string_view line : lines)
+      if (!tool::parse_dump_line(line, tool::dump_version, record, problem)) throw std::runtime_error(problem);
+  st.SetItemsProcessed(st.iterations() * memlet_count);
+}
+
 // Peer of dump and agenda: every record read through the keyed file.
 void BM_ReadAll(benchmark::State& st) {
   PosixFileLayer files;
@@ -199,9 +217,10 @@ BENCHMARK(BM_ReadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions
 BENCHMARK(BM_Dump)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(rounds);
 BENCHMARK(BM_Agenda)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(rounds);
 BENCHMARK(BM_WriteSyncOnceRename)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
+BENCHMARK(BM_ParseDumpLines)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
 
-// Keeps each round's time per iteration, for the ratios at the end.
+// Keeps each round's time per iteration (milliseconds), for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -212,26 +231,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times;
 };
 
-// "what = median (min M of N rounds) (at most T): ok"; false when the
-// median is above the target.
+// "what = R (at most T): ok", R the ratio of the two medians over the
+// rounds, and beside it the ratio of the two minimums; false when R is
+// above the target.
 bool print_ratio(const RatioReporter& reporter, const std::string& what, const std::string& a,
                  const std::string& b, double at_most) {
   const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
   if (ia == reporter.times.end() || ib == reporter.times.end()) return true;  // not run
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < std::min(ia->second.size(), ib->second.size()); ++i)
-    ratios.push_back(ia->second[i] / ib->second[i]);
-  std::sort(ratios.begin(), ratios.end());
-  const double median = ratios[ratios.size() / 2];
-  std::printf("%s = %.2f (at most %.1f): %s   [min %.2f, median of %zu rounds]\n", what.c_str(), median,
-              at_most, median <= at_most ? "ok" : "TOO SLOW", ratios.front(), ratios.size());
+  std::vector<double> ta = ia->second, tb = ib->second;
+  std::sort(ta.begin(), ta.end());
+  std::sort(tb.begin(), tb.end());
+  const double median = ta[ta.size() / 2] / tb[tb.size() / 2];
+  const double minimum = ta.front() / tb.front();
+  std::printf("%s = %.2f (at most %.1f): %s   [medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds]\n",
+              what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW", ta[ta.size() / 2],
+              tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
   return median <= at_most;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Rounds of the peers interleaved, so that each ratio compares runs made
+  // close together on a shared machine.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  // (Each benchmark's five rounds then run spread among the others'.)
+  args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -18,6 +18,28 @@ constexpr char hex[] = "0123456789ABCDEF";
 // A byte written as it is: printable ASCII other than the backslash.
 bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '\\'; }
 
+// Whether every byte of p[0..n) is plain, in one branch-free sweep.
+bool is_plain_run(const char* p, std::size_t n) {
+  unsigned special = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    special |= static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) | static_cast<unsigned>(c == '\\');
+  }
+  return special == 0;
+}
+
+// Whether p[0..n) holds only plain bytes and tabs: such a line is split
+// at its tabs and copied without a look at each byte.
+bool is_plain_line(const char* p, std::size_t n) {
+  unsigned special = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    special |= (static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) & static_cast<unsigned>(c != '\t')) |
+               static_cast<unsigned>(c == '\\');
+  }
+  return special == 0;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -109,12 +131,7 @@ std::string dump_header(std::string_view last_number) {
 
 void append_dump_line(std::string& line, std::string_view record) {
   // One look at every byte decides whether any needs escaping.
-  unsigned special = 0;
-  for (const char ch : record) {
-    const auto c = static_cast<unsigned char>(ch);
-    special |= static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) | static_cast<unsigned>(c == '\\');
-  }
-  if (special == 0) return append_clean_line(line, record);
+  if (is_plain_run(record.data(), record.size())) return append_clean_line(line, record);
 
   const std::string_view time = record.substr(6, 5);
   const std::string_view day_field = record.substr(11, 4);
@@ -177,7 +194,46 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
   char* dest = head[0];
   std::size_t room = sizeof head[0];
   const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+  if (is_plain_line(line.data(), n)) {
+    // Each field is copied whole, cut to its room.
+    for (;;) {
+      const void* tab = std::memchr(line.data() + i, '\t', n - i);
+      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
+      const std::size_t count = stop - i;
+      const std::size_t fits = count <= room ? count : room;
+      std::memcpy(dest, line.data() + i, fits);
+      length[field] = fits;
+      too_long[field] = fits < count;
+      if (stop == n) break;
+      if (++field == fields_per_line) {
+        std::size_t fields = 1;
+        for (char ch : line) fields += ch == '\t';
+        problem = std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
+        return false;
+      }
+      dest = field < 4 ? head[field] : description + (field - 4) * line_width;
+      room = field < 4 ? sizeof head[0] : line_width;
+      i = stop + 1;
+    }
+    i = n;
+  }
+  while (i < n) {
+    // A run of plain bytes up to the next tab is checked in one sweep and
+    // copied whole; only the rest is looked at byte by byte.
+    {
+      const void* tab = std::memchr(line.data() + i, '\t', n - i);
+      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
+      if (stop > i && is_plain_run(line.data() + i, stop - i)) {
+        const std::size_t count = stop - i;
+        const std::size_t fits = length[field] + count <= room ? count : room - length[field];
+        std::memcpy(dest + length[field], line.data() + i, fits);
+        length[field] += fits;
+        if (fits < count) too_long[field] = true;
+        i = stop;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(line[i]);
     if (c == '\t') {
       if (++field == fields_per_line) {
@@ -262,7 +318,10 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
   if (!no_day) std::memcpy(r + 11, head[2], 4);
   r[15] = head[3][0], r[16] = head[3][1], r[17] = head[3][3], r[18] = head[3][4], r[19] = head[3][6],
   r[20] = head[3][7];
-  std::size_t used = line_width * description_lines;
+  // Behind the last line given, the area is still blank.
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < description_lines; ++k)
+    if (length[4 + k] > 0) used = k * line_width + length[4 + k];
   while (used > 0 && description[used - 1] == ' ') --used;
   if (used == 0) return problem = "the description is empty", false;
   r[26] = static_cast<char>('0' + used / 100);

@@ -31,8 +31,28 @@ bool exists(const std::string& path) {
 // Writes the records under a temporary name, makes them durable, and only
 // then gives the file its name, never over an existing one.
 struct Loaded {
-  std::string record;
+  std::string_view record;  // in the blocks of RecordStore
   long line;
+};
+
+// The loaded records, kept in large blocks that never move: no allocation
+// per record, and nothing copied again as more come.
+class RecordStore {
+ public:
+  std::string_view keep(std::string_view record) {
+    if (blocks_.empty() || blocks_.back().size() + record.size() > block_size) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(block_size);
+    }
+    std::string& block = blocks_.back();
+    const std::size_t at = block.size();
+    block.append(record);
+    return std::string_view(block).substr(at, record.size());
+  }
+
+ private:
+  static constexpr std::size_t block_size = 1 << 20;
+  std::vector<std::string> blocks_;
 };
 
 int write_new_file(FileLayer& files, const std::string& path, const std::string& last_number,
@@ -48,10 +68,10 @@ int write_new_file(FileLayer& files, const std::string& path, const std::string&
     if (!file.open_output(temp, memlet_key_length).ok()) return fail("cannot create " + temp);
     if (!file.write(make_control_record(last_number)).ok()) return fail("cannot write the control record");
     for (const Loaded& loaded : records) {
-      const std::string& record = loaded.record;
+      const std::string_view record = loaded.record;
       const FileStatus s = file.write(record);
       if (!s.ok())
-        return fail("cannot write memlet " + record.substr(0, memlet_key_length) + " (status " +
+        return fail("cannot write memlet " + std::string(record.substr(0, memlet_key_length)) + " (status " +
                     std::string(s.text()) + ")");
     }
     if (!file.close().ok()) return fail("cannot close " + temp);
@@ -76,14 +96,9 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }
-  std::string input;
-  {
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) input.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
   std::string last_number, problem, record;
+  RecordStore store;
   std::vector<Loaded> loaded;
-  loaded.reserve(input.size() / 64);
   long number = 0;
   int bad = 0;
   auto report = [&](const std::string& what) {
@@ -92,28 +107,47 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
   };
   bool header = false;
   int version = 0;
-  for (std::size_t from = 0; from < input.size();) {
-    std::size_t end = input.find('\n', from);
-    if (end == std::string::npos) end = input.size();
-    std::string_view line(input.data() + from, end - from);
-    from = end + 1;
+  auto take_line = [&](std::string_view line) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (number == 1) {
       header = parse_dump_header(line, version, last_number, problem);
       if (!header) report(problem);
-      continue;
+      return;
     }
     // Without a good header the lines are still checked, as version 2.
     if (!parse_dump_line(line, header ? version : dump_version, record, problem)) {
       report(problem);
-      continue;
+      return;
     }
     if (header && std::string_view(record).substr(0, memlet_key_length) > last_number) {
       report("memlet " + record.substr(0, memlet_key_length) + " is above the last number given " + last_number);
-      continue;
+      return;
     }
-    loaded.push_back({std::move(record), number});
+    loaded.push_back({store.keep(record), number});
+  };
+  // The input is read in pieces; a line cut at the end of one waits for
+  // the next.
+  std::string buffer;
+  constexpr std::size_t piece = 1 << 18;
+  for (;;) {
+    const std::size_t had = buffer.size();
+    buffer.resize(had + piece);
+    in.read(buffer.data() + had, static_cast<std::streamsize>(piece));
+    buffer.resize(had + static_cast<std::size_t>(in.gcount()));
+    const bool last = in.gcount() == 0;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = buffer.find('\n', from);
+      if (end == std::string::npos) break;
+      take_line(std::string_view(buffer).substr(from, end - from));
+      from = end + 1;
+    }
+    if (last) {
+      if (from < buffer.size()) take_line(std::string_view(buffer).substr(from));
+      break;
+    }
+    buffer.erase(0, from);
   }
   // A dump is in key order already; any other order is sorted here.
   auto by_key = [](const Loaded& a, const Loaded& b) {
@@ -125,11 +159,11 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     if (kept > 0 && by_key(loaded[kept - 1], loaded[i]) == false) {
       number = loaded[i].line;
-      report("memlet " + loaded[i].record.substr(0, memlet_key_length) + " is also on line " +
+      report("memlet " + std::string(loaded[i].record.substr(0, memlet_key_length)) + " is also on line " +
              std::to_string(loaded[kept - 1].line));
       continue;
     }
-    if (kept != i) loaded[kept] = std::move(loaded[i]);
+    if (kept != i) loaded[kept] = loaded[i];
     ++kept;
   }
   loaded.resize(kept);
