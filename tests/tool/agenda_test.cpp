@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/test_run.h"
 #include "tool_files.h"
+#include "listing/memlet_falls_on.h"
 #include "tool_lib/agenda.h"
 
 namespace gm::tool {
@@ -199,6 +200,38 @@ TEST(ToolCommandLine, HelpVersionAndUnknownArguments) {
     EXPECT_NE(r.err.find("usage: gomemlet-tool"), std::string::npos);
   }
   EXPECT_EQ(run(files, {"ics", "--until", "1985", "M.DAT"}).code, 1);
+}
+
+}  // namespace
+}  // namespace gm::tool
+
+namespace gm::tool {
+namespace {
+
+TEST(AgendaFallsOn, TwoDigitYearsAre19YYAndAWildcardYearIsEveryYear) {
+  struct Case {
+    std::string date;  // MMDDYY
+    int year;
+    bool falls;
+  };
+  const std::vector<Case> cases = {
+      {"122599", 1999, true},  {"122599", 2099, false}, {"122586", 1986, true}, {"122586", 2086, false},
+      {"1225^^", 1900, true},  {"1225^^", 2199, true},  {"1225^^", 2026, true}, {"122500", 2000, false},
+      {"122500", 1900, true},  {"0229^^", 2100, false}, {"0229^^", 2000, true}, {"0229^^", 1900, false},
+  };
+  for (const Case& c : cases) {
+    MemletRecord m;
+    m.load(test::memlet_bytes({"000001", "", "", c.date, "x"}));
+    const int month = std::stoi(c.date.substr(0, 2)), day = std::stoi(c.date.substr(2, 2));
+    const chr::year_month_day ymd{chr::year{c.year}, chr::month{static_cast<unsigned>(month)},
+                                  chr::day{static_cast<unsigned>(day)}};
+    if (!ymd.ok()) {
+      EXPECT_FALSE(c.falls);
+      continue;
+    }
+    const AgendaDay d = agenda_day(chr::sys_days{ymd});
+    EXPECT_EQ(memlet_falls_on_year(m, d.day, d.year), c.falls) << c.date << " in " << c.year;
+  }
 }
 
 }  // namespace
