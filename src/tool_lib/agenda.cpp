@@ -156,8 +156,7 @@ void Agenda::add(std::string_view record) {
     const AgendaDay& d = days_[i];
     if (!memlet_falls_on_year(memlet_, d.day, d.year)) continue;
     if (!kept) {
-      kept_.push_back({static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(record.size())});
-      arena_.append(record);
+      kept_.push_back(store_.keep(record));
       kept = true;
     }
     const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record),
@@ -262,9 +261,11 @@ void Agenda::write_brief(std::ostream& stream) {
     line.clear();
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];
-      char date[16];
-      std::snprintf(date, sizeof date, "%04d-%.2s-%.2s  ", d.year, d.day.date_month.data(), d.day.date_day.data());
-      line.append(date, 12);
+      const char date[12] = {static_cast<char>('0' + d.year / 1000 % 10), static_cast<char>('0' + d.year / 100 % 10),
+                             static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
+                             '-', d.day.date_month[0], d.day.date_month[1], '-', d.day.date_day[0],
+                             d.day.date_day[1], ' ', ' '};
+      line.append(date, sizeof date);
     }
     line.append(r.substr(6, 5));
     line += "  ";

@@ -10,6 +10,7 @@
 
 #include "tool_lib/agenda_day_index.h"
 #include "tool_lib/agenda_days.h"
+#include "tool_lib/record_store.h"
 
 namespace gm::tool {
 
@@ -38,20 +39,14 @@ class Agenda {
     std::uint32_t record;   // into records_, in the order added
     bool operator<(const Hit& o) const { return key != o.key ? key < o.key : record < o.record; }
   };
-  struct Kept {
-    std::uint32_t offset;
-    std::uint32_t length;
-  };
-  std::string_view record(std::uint32_t i) const {
-    return std::string_view(arena_).substr(kept_[i].offset, kept_[i].length);
-  }
+  std::string_view record(std::uint32_t i) const { return kept_[i]; }
   void sort_hits();
 
   std::vector<AgendaDay> days_;
   AgendaDayIndex index_;
   MemletRecord memlet_;
-  std::string arena_;
-  std::vector<Kept> kept_;
+  RecordStore store_;
+  std::vector<std::string_view> kept_;
   std::vector<Hit> hits_;
   bool sorted_ = true;
 };
