@@ -19,10 +19,10 @@
 
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
-#include "memlets/memlet_record.h"
-#include "tool_lib/dump_format.h"
-#include "tool_lib/memlet_check.h"
-#include "tool_lib/tool_commands.h"
+#include "records/memlet_record.h"
+#include "tool/dump_format.h"
+#include "tool/memlet_check.h"
+#include "tool/tool_commands.h"
 
 namespace {
 

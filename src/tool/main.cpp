@@ -4,7 +4,7 @@
 
 #include "keyed_file/file_layer.h"
 #include "platform/system_clock.h"
-#include "tool_lib/tool_commands.h"
+#include "tool/tool_commands.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

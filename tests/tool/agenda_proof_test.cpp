@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "listing/listing_fixture.h"
-#include "tool_lib/agenda.h"
-#include "tool_lib/ics_export.h"
+#include "tool/agenda.h"
+#include "tool/ics_export.h"
 
 namespace gm::tool {
 namespace {

@@ -10,8 +10,8 @@
 #include "support/fakes.h"
 #include "support/test_run.h"
 #include "tool_files.h"
-#include "listing/memlet_falls_on.h"
-#include "tool_lib/agenda.h"
+#include "records/memlet_falls_on.h"
+#include "tool/agenda.h"
 
 namespace gm::tool {
 namespace {

@@ -5,7 +5,7 @@
 #include "support/fakes.h"
 #include "tool_files.h"
 #include "platform/cp437.h"
-#include "tool_lib/dump_format.h"
+#include "tool/dump_format.h"
 
 namespace gm::tool::testing {
 namespace {
