@@ -62,6 +62,13 @@ std::string_view trim_right(std::string_view s) {
 
 // Code page 437 text as UTF-8: runs of plain ASCII are copied whole.
 void append_text(std::string& out, std::string_view cp437) {
+  // Most lines are all ASCII: one branch-free sweep, then one copy.
+  unsigned special = 0;
+  for (const char ch : cp437) special |= static_cast<unsigned>(static_cast<unsigned char>(ch - 32) >= 95);
+  if (special == 0) {
+    out.append(cp437);
+    return;
+  }
   const char* p = cp437.data();
   const char* const end = p + cp437.size();
   while (p < end) {
@@ -151,19 +158,32 @@ Agenda::Agenda(std::vector<AgendaDay> days) : days_(std::move(days)), index_(day
 void Agenda::add(std::string_view record) {
   if (record.size() < MemletRecord::fixed_length) return;
   memlet_.load(record);
-  bool kept = false;
+  std::string_view kept;
   for (const std::uint16_t i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
     if (!memlet_falls_on_year(memlet_, d.day, d.year)) continue;
-    if (!kept) {
-      kept_.push_back(store_.keep(record));
-      kept = true;
+    if (kept.empty()) {
+      kept = store_.keep(record);
+      ++kept_;
     }
-    const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record),
-                  static_cast<std::uint32_t>(kept_.size() - 1)};
+    const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record), kept_ - 1,
+                  static_cast<std::uint32_t>(kept.size()), kept.data()};
     if (!hits_.empty() && hit < hits_.back()) sorted_ = false;
     hits_.push_back(hit);
   }
+}
+
+void Agenda::prefetch(std::size_t hit) const {
+  // The hits of a day point all over the store: without this, each record
+  // is a wait for memory.
+#if defined(__GNUC__) || defined(__clang__)
+  if (hit < hits_.size()) {
+    __builtin_prefetch(hits_[hit].data);
+    __builtin_prefetch(hits_[hit].data + 64);
+  }
+#else
+  (void)hit;
+#endif
 }
 
 void Agenda::sort_hits() {
@@ -187,7 +207,7 @@ void Agenda::sort_hits() {
 std::vector<std::vector<std::string_view>> Agenda::by_day() {
   sort_hits();
   std::vector<std::vector<std::string_view>> out(days_.size());
-  for (const Hit& h : hits_) out[h.key >> 40].push_back(record(h.record));
+  for (const Hit& h : hits_) out[h.key >> 40].push_back(h.view());
   return out;
 }
 
@@ -219,7 +239,8 @@ void Agenda::write_report(std::ostream& stream) {
       continue;
     }
     for (; next < hits_.size() && (hits_[next].key >> 40) == i; ++next) {
-      const std::string_view r = record(hits_[next].record);
+      prefetch(next + 8);
+      const std::string_view r = hits_[next].view();
       if (out.size() > output_piece) {
         stream << out;
         out.clear();
@@ -256,8 +277,10 @@ void Agenda::write_brief(std::ostream& stream) {
   out.reserve(output_piece + 4096);
   const bool dated = days_.size() > 1;
   std::string line;
-  for (const Hit& h : hits_) {
-    const std::string_view r = record(h.record);
+  for (std::size_t i = 0; i < hits_.size(); ++i) {
+    const Hit& h = hits_[i];
+    prefetch(i + 8);
+    const std::string_view r = h.view();
     line.clear();
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];

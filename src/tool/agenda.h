@@ -36,17 +36,21 @@ class Agenda {
  private:
   struct Hit {
     std::uint64_t key;      // day, then the time's five characters
-    std::uint32_t record;   // into records_, in the order added
+    std::uint32_t record;   // the memlet's place in the order added
+    std::uint32_t length;
+    const char* data;       // the record, in store_
     bool operator<(const Hit& o) const { return key != o.key ? key < o.key : record < o.record; }
+    std::string_view view() const { return std::string_view(data, length); }
   };
-  std::string_view record(std::uint32_t i) const { return kept_[i]; }
+  // Asks for the record of a hit to be read into the cache ahead of its use.
+  void prefetch(std::size_t hit) const;
   void sort_hits();
 
   std::vector<AgendaDay> days_;
   AgendaDayIndex index_;
   MemletRecord memlet_;
   RecordStore store_;
-  std::vector<std::string_view> kept_;
+  std::uint32_t kept_ = 0;
   std::vector<Hit> hits_;
   bool sorted_ = true;
 };
