@@ -28,5 +28,4 @@ std::vector<AgendaDay> agenda_days(std::chrono::sys_days first, int count);
 // "YYYY-MM-DD" naming a date that exists; nothing for any other text.
 std::optional<std::chrono::sys_days> parse_iso_date(std::string_view text);
 
-
 }  // namespace gm::tool
