@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
@@ -35,6 +37,9 @@ struct RunState {
 
   // Start-up.
   Field<30> memlet_file_name;
+  // Why start-up refused the memlet file, in plain words, for the line on
+  // standard error once the terminal is the user's again; empty otherwise.
+  std::string refusal_reason;
 
   // The memlet file and its record area.
   MemletRecord current_memlet;
