@@ -303,7 +303,7 @@ TEST(ShippedHelpText, KeepsToThePageRules) {
     EXPECT_LE(line.size(), 78u) << "line " << i + 1;
     EXPECT_LE(++on_page, 22) << "page " << pages + 1 << " is too long";
   }
-  EXPECT_EQ(lines.back(), "\\");
+  EXPECT_NE(lines.back().substr(0, 1), "\\") << "a page break at the end shows an empty frame";
   EXPECT_GE(pages, 5);
 }
 
