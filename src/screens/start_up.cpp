@@ -24,10 +24,11 @@ std::string initial_control_record() {
 }
 
 // True unless the name surely names nothing yet: anything found there, or a
-// failure to look, keeps us from creating a file over it.
+// failure to look, keeps us from creating a file over it. A symbolic link
+// that leads nowhere names nothing: the file is created where it points.
 bool something_at(const std::string& path) {
   std::error_code ec;
-  const auto st = std::filesystem::symlink_status(path, ec);
+  const auto st = std::filesystem::status(path, ec);
   if (ec) return ec != std::errc::no_such_file_or_directory;
   return st.type() != std::filesystem::file_type::not_found;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include <ostream>
 
+#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
 #include "memlets/memlet_record.h"
 #include "tool_lib/dump_format.h"
@@ -16,12 +17,6 @@
 
 namespace gm::tool {
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool exists(const std::string& path) {
   struct stat st;

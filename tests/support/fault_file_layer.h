@@ -5,7 +5,10 @@
 // - "crash" at the n-th changing call: from then on nothing reaches the disk
 //   and every call fails;
 // - simulate a power loss: every file goes back to what its last sync made
-//   durable, and names go back to what the last directory sync made durable.
+//   durable, and names go back to what the last directory sync made durable;
+// - let something else happen between two calls (another process renaming,
+//   locking or writing the file), just before the n-th call.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +18,7 @@
 
 namespace gm::test {
 
-enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve, map };
+enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve, map, path_info, resolve };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -30,6 +33,13 @@ class FaultFileLayer : public FileLayer {
   // `partial_bytes` of its bytes first.
   void crash_at(int n, std::size_t partial_bytes = 0);
   bool crashed() const { return crashed_; }
+  // Runs `action` just before the n-th (from 1) later call of this kind, or,
+  // without a kind, the n-th later call of any kind. The action must not use
+  // this layer.
+  void before(FileCall call, int n, std::function<void()> action);
+  void before_call(int n, std::function<void()> action);
+  // Calls made so far (of any kind, the failed ones too).
+  int calls() const { return calls_; }
   // Changing calls made so far.
   int changing_calls() const { return changing_calls_; }
   // Puts every file this layer has seen back to its durable state and closes
@@ -40,7 +50,10 @@ class FaultFileLayer : public FileLayer {
   int open(const std::string& path, OpenMode mode, int& handle) override;
   int close(int handle) override;
   int lock(int handle, LockKind kind) override;
+  long lock_holder(int handle) override { return real_.lock_holder(handle); }
   int info(int handle, FileInfo& info) override;
+  int path_info(const std::string& path, FileInfo& info) override;
+  int resolve(const std::string& path, std::string& real) override;
   int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
             std::size_t& got) override;
   int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
@@ -63,7 +76,13 @@ class FaultFileLayer : public FileLayer {
     std::size_t partial_bytes;
     bool fired = false;
   };
-  // 0, or the errno this call is to fail with.
+  struct Hook {
+    bool any_call;
+    FileCall call;
+    int countdown;
+    std::function<void()> action;
+  };
+  // 0, or the errno this call is to fail with; runs the hooks due first.
   int injected(FileCall call, std::size_t* partial = nullptr);
   // True when the process has died at (or before) this changing call.
   bool dies(std::size_t* partial = nullptr);
@@ -73,6 +92,8 @@ class FaultFileLayer : public FileLayer {
 
   PosixFileLayer real_;
   std::vector<Rule> rules_;
+  std::vector<Hook> hooks_;
+  int calls_ = 0;
   int crash_countdown_ = 0;
   std::size_t crash_partial_ = 0;
   bool crashed_ = false;
