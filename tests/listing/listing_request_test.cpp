@@ -5,6 +5,7 @@
 #include "listing/list_things_to_do.h"
 #include "listing_fixture.h"
 #include "screens/terminal.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -241,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"0A0186", false}, DateCase{" 10186", false}, DateCase{"01018 ", false},
                       DateCase{"0101A6", false}, DateCase{"01-186", false}, DateCase{"010186", true},
                       DateCase{"123198", true}, DateCase{"022986", true}, DateCase{"023186", true},
-                      DateCase{"010198", true}));
+                      DateCase{"010198", true}),
+    [](const auto& info) {
+      return name_part(info.param.typed) + (info.param.accepted ? "Accepted" : "Refused");
+    });
 
 TEST(ListingRequest, ADigitAloneInTheBlankEndDateIsInvalid) {
   RequestRun r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "memlet_fixture.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalWrapTest,
                                            // The magnitude is kept below zero.
                                            WrapCase{"000000", "000001", "000001"},
                                            // A blank field counts as 000000.
-                                           WrapCase{"      ", "000001", "000001"}));
+                                           WrapCase{"      ", "000001", "000001"}),
+                         [](const auto& info) { return "From" + name_part(info.param.before); });
 
 TEST_F(MemletFileTest, ReadFillsTheAreaBehindTheRecordWithSpaces) {
   run.open_memlets({{"000005", "", "", "010187", "abc"}});

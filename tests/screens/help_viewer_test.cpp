@@ -10,6 +10,7 @@
 #include "screens/terminal.h"
 #include "support/test_run.h"
 #include "screens/screen_text.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -157,7 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HelpEndOfFileCursor,
     ::testing::Values(EndOfFileCursor{"ONE\r\nTWO\r\n", 1, 3, 80},   // behind the 78 characters of row 3
                       EndOfFileCursor{"", 1, 24, 80},               // behind the frame's bottom row
-                      EndOfFileCursor{"ONE\r\n\\\r\n", 2, 24, 80}));  // a fresh frame after the break
+                      EndOfFileCursor{"ONE\r\n\\\r\n", 2, 24, 80}),  // a fresh frame after the break
+    [](const auto& info) {
+      switch (info.index) {
+        case 0: return std::string("TwoLines");
+        case 1: return std::string("EmptyFile");
+        default: return std::string("LineThenPageBreak");
+      }
+    });
 
 TEST_F(HelpViewerTest, AMissingFileIsReportedInsideTheFrame) {
   show({Key::character('q')});
