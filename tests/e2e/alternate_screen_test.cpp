@@ -78,6 +78,8 @@ struct WayOut {
   int signal = 0;  // the program dies of it; 0: exits with code 0
 };
 
+void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
+
 class WaysOut : public AlternateScreen, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(WaysOut, GiveTheUsersScreenBack) {

@@ -20,6 +20,11 @@ struct StartSize {
   int rows, columns;
 };
 
+void PrintTo(const StartSize& c, std::ostream* os) {
+  *os << "rows=" << ::testing::PrintToString(c.rows)
+      << ", " << "columns=" << ::testing::PrintToString(c.columns);
+}
+
 class TooSmallAtStart : public ::testing::TestWithParam<StartSize> {};
 
 TEST_P(TooSmallAtStart, IsRefusedWithBothSizesAndNothingIsCreated) {
@@ -84,6 +89,8 @@ struct Resized {
   std::string keys;       // from the name prompt
   std::string shows;      // text on the screen once the keys are done
 };
+
+void PrintTo(const Resized& c, std::ostream* os) { *os << c.name; }
 
 class ResizedWhileRunning : public ::testing::TestWithParam<Resized> {};
 

@@ -32,6 +32,12 @@ struct LengthCase {
   std::string status;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << "key_length=" << ::testing::PrintToString(c.key_length)
+      << ", " << "length=" << ::testing::PrintToString(c.length)
+      << ", " << "status=" << ::testing::PrintToString(c.status);
+}
+
 class RecordLengths : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(RecordLengths, AcceptedLengthsComeBackExactlyAfterReopen) {

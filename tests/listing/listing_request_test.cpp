@@ -199,6 +199,10 @@ struct DateCase {
   bool accepted;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << "typed=" << ::testing::PrintToString(c.typed) << ", accepted=" << c.accepted;
+}
+
 class DateCheck : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateCheck, RefusesWithInvalidDateWithoutWaiting) {

@@ -50,6 +50,8 @@ struct MeasureCase {
   int length;
 };
 
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+
 class MeasureTest : public ::testing::TestWithParam<MeasureCase> {};
 
 TEST_P(MeasureTest, LengthIsPositionOfLastNonSpace) {
@@ -96,6 +98,12 @@ struct WrapCase {
   const char* plus_one;
   const char* minus_one;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << "before=" << ::testing::PrintToString(c.before)
+      << ", " << "plus_one=" << ::testing::PrintToString(c.plus_one)
+      << ", " << "minus_one=" << ::testing::PrintToString(c.minus_one);
+}
 
 class DecimalWrapTest : public ::testing::TestWithParam<WrapCase> {};
 

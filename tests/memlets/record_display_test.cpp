@@ -86,6 +86,11 @@ struct NumberCase {
   const char* shown;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << "number=" << ::testing::PrintToString(c.number)
+      << ", " << "shown=" << ::testing::PrintToString(c.shown);
+}
+
 class NumberSuppressionTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberSuppressionTest, LeadingZerosBecomeSpaces) {

@@ -57,6 +57,8 @@ struct DecodeCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheKeys) {

@@ -14,6 +14,12 @@ struct RuleCase {
   bool deleted;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) {
+  *os << "purge_date=" << ::testing::PrintToString(c.purge_date)
+      << ", " << "memlet_date=" << ::testing::PrintToString(c.memlet_date)
+      << ", " << "deleted=" << ::testing::PrintToString(c.deleted);
+}
+
 MemletRecord memlet_dated(const std::string& mmddyy) {
   MemletRecord m;
   m.fill(' ');
@@ -92,6 +98,11 @@ struct DateCase {
   std::string date;
   bool valid;
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << "date=" << ::testing::PrintToString(c.date)
+      << ", " << "valid=" << ::testing::PrintToString(c.valid);
+}
 
 class PurgeDateTest : public ::testing::TestWithParam<DateCase> {};
 

@@ -143,6 +143,10 @@ struct EndOfFileCursor {
   int column;
 };
 
+void PrintTo(const EndOfFileCursor& c, std::ostream* os) {
+  *os << "content=" << ::testing::PrintToString(c.content);
+}
+
 class HelpEndOfFileCursor : public HelpViewerTest, public ::testing::WithParamInterface<EndOfFileCursor> {};
 
 TEST_P(HelpEndOfFileCursor, StaysWhereTheLastOutputLeftIt) {

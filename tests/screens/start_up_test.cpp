@@ -253,6 +253,8 @@ struct RefusedCase {
   std::string file_name;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedMemletFile : public ::testing::TestWithParam<RefusedCase> {};
 
 std::string fingerprint(const std::string& name) {
