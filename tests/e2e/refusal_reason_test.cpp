@@ -72,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "cannot use the memlet file D.DAT: is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RefusalReasonNone, ARunThatStartedWellEndsWithoutALine) {
+  TempDir dir;
+  auto pty = start(dir);
+  ASSERT_TRUE(pty->wait_for_text(21, "REMINDER FILENAME?: ", kWait));
+  pty->send("M.DAT\r");
+  ASSERT_TRUE(pty->wait_for_text(6, "ACTION:", kWait)) << pty->screen().dump();
+  pty->send("E");
+  const auto status = pty->wait_for_exit(kWait);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  const std::string& out = pty->output();
+  ASSERT_NE(out.rfind(kLeaveAlternate), std::string::npos);
+  EXPECT_EQ(out.substr(out.rfind(kLeaveAlternate) + kLeaveAlternate.size()), "");
+}
+
 TEST(RefusalReasonLocked, NamesTheOtherCopyOfTheProgram) {
   TempDir dir;
   auto first = start(dir);
