@@ -69,7 +69,10 @@ std::size_t file_bytes(const std::string& name) {
   return static_cast<std::size_t>(std::filesystem::file_size(path_of(name)));
 }
 
-// Reading the file's bytes once, sequentially: the open's yardstick.
+// Reading the file's bytes once, sequentially: the open's yardstick. It
+// reads with read() in 1 MiB pieces into one buffer reused for every piece
+// and every iteration, so its bytes land in memory already present and in
+// the processor's cache; an open must also hold them in memory new to it.
 void BM_ReadBytes(benchmark::State& state, const std::string& name) {
   const std::string path = path_of(name);
   std::vector<char> buf(1 << 20);
