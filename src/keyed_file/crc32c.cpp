@@ -52,29 +52,55 @@ __attribute__((target("sse4.2"))) std::uint32_t hardware_crc(std::uint32_t c,
     n -= 8;
   }
   c = static_cast<std::uint32_t>(c64);
-  while (n--) c = __builtin_ia32_crc32qi(c, *p++);
+  // The last bytes in as few steps as their count allows.
+  if (n & 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    c = __builtin_ia32_crc32si(c, v);
+    p += 4;
+  }
+  if (n & 2) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    c = __builtin_ia32_crc32hi(c, v);
+    p += 2;
+  }
+  if (n & 1) c = __builtin_ia32_crc32qi(c, *p);
   return c;
 }
 
-// Three streams in step: each crc32 instruction waits for the one before it
-// in its own stream only, so three streams keep the unit busy.
+// Streams in step: each crc32 instruction waits for the one before it in its
+// own stream only, so three streams keep the unit busy. When the shortest
+// run is done the other two go on in step, then the longest alone.
 __attribute__((target("sse4.2"))) void hardware_crc_three(const unsigned char* p[3], std::size_t n[3],
                                                           std::uint32_t out[3]) {
-  std::uint64_t c0 = 0xffffffffu, c1 = 0xffffffffu, c2 = 0xffffffffu;
-  const std::size_t common = std::min({n[0], n[1], n[2]}) / 8 * 8;
-  const unsigned char *p0 = p[0], *p1 = p[1], *p2 = p[2];
-  for (std::size_t i = 0; i < common; i += 8) {
+  int s = 0, m = 1, l = 2;  // shortest, middle, longest
+  if (n[s] > n[m]) std::swap(s, m);
+  if (n[m] > n[l]) std::swap(m, l);
+  if (n[s] > n[m]) std::swap(s, m);
+  std::uint64_t cs = 0xffffffffu, cm = 0xffffffffu, cl = 0xffffffffu;
+  const unsigned char *ps = p[s], *pm = p[m], *pl = p[l];
+  const std::size_t first = n[s] / 8 * 8, second = n[m] / 8 * 8;
+  std::size_t i = 0;
+  for (; i < first; i += 8) {
     std::uint64_t v0, v1, v2;
-    std::memcpy(&v0, p0 + i, 8);
-    std::memcpy(&v1, p1 + i, 8);
-    std::memcpy(&v2, p2 + i, 8);
-    c0 = __builtin_ia32_crc32di(c0, v0);
-    c1 = __builtin_ia32_crc32di(c1, v1);
-    c2 = __builtin_ia32_crc32di(c2, v2);
+    std::memcpy(&v0, ps + i, 8);
+    std::memcpy(&v1, pm + i, 8);
+    std::memcpy(&v2, pl + i, 8);
+    cs = __builtin_ia32_crc32di(cs, v0);
+    cm = __builtin_ia32_crc32di(cm, v1);
+    cl = __builtin_ia32_crc32di(cl, v2);
   }
-  out[0] = ~hardware_crc(static_cast<std::uint32_t>(c0), p0 + common, n[0] - common);
-  out[1] = ~hardware_crc(static_cast<std::uint32_t>(c1), p1 + common, n[1] - common);
-  out[2] = ~hardware_crc(static_cast<std::uint32_t>(c2), p2 + common, n[2] - common);
+  out[s] = ~hardware_crc(static_cast<std::uint32_t>(cs), ps + first, n[s] - first);
+  for (; i < second; i += 8) {
+    std::uint64_t v1, v2;
+    std::memcpy(&v1, pm + i, 8);
+    std::memcpy(&v2, pl + i, 8);
+    cm = __builtin_ia32_crc32di(cm, v1);
+    cl = __builtin_ia32_crc32di(cl, v2);
+  }
+  out[m] = ~hardware_crc(static_cast<std::uint32_t>(cm), pm + second, n[m] - second);
+  out[l] = ~hardware_crc(static_cast<std::uint32_t>(cl), pl + second, n[l] - second);
 }
 #endif
 
