@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyed_file/huge_pages.h"
 #include "keyed_file/log_format.h"
 #include "keyed_file/page_warmer.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 using namespace log_format;
 using Slot = RecordIndex::Slot;
+// Working arrays of slots, as large as the log has entries.
+using Slots = std::vector<Slot, HugePageAllocator<Slot>>;
 
 // The log is read in blocks of at most this size, the first one smaller, so
 // that a file that is not what it claims costs little memory before it is
@@ -81,7 +84,7 @@ std::size_t unit_at(const char* p, std::size_t avail, std::size_t key_length, st
 
 // Sorts by prefix, keeping slots of equal prefix in the order they came:
 // a byte at a time from the lowest, skipping bytes that all slots share.
-void sort_by_prefix(std::vector<Slot>& v) {
+void sort_by_prefix(Slots& v) {
   const std::size_t n = v.size();
   if (n < 64) {
     std::stable_sort(v.begin(), v.end(), [](const Slot& a, const Slot& b) { return a.prefix < b.prefix; });
@@ -91,7 +94,7 @@ void sort_by_prefix(std::vector<Slot>& v) {
   for (auto& c : counts) c.fill(0);
   for (const Slot& s : v)
     for (int b = 0; b < 8; ++b) ++counts[b][(s.prefix >> (8 * b)) & 0xff];
-  std::vector<Slot> other(n);
+  Slots other(n);
   Slot* from = v.data();
   Slot* to = other.data();
   for (int b = 0; b < 8; ++b) {
@@ -136,7 +139,7 @@ class Replayer {
 
   // The live records in key order into `live`; false when an entry
   // contradicts the ones before it.
-  bool finish(std::vector<Slot>& live, std::uint64_t& live_bytes) {
+  bool finish(Slots& live, std::uint64_t& live_bytes) {
     if (tail_.empty()) {
       live_bytes = run_bytes_;
       live.swap(run_);
@@ -165,8 +168,8 @@ class Replayer {
         live.push_back(next);
       }
       live_bytes = run_bytes_ + tail_bytes_;
-      std::vector<Slot>().swap(run_);
-      std::vector<Slot>().swap(tail_);
+      Slots().swap(run_);
+      Slots().swap(tail_);
       return true;
     }
     live_bytes = 0;
@@ -201,8 +204,8 @@ class Replayer {
         live_bytes += kEntryHeaderSize + entry_length(current);
       }
     }
-    std::vector<Slot>().swap(run_);
-    std::vector<Slot>().swap(tail_);
+    Slots().swap(run_);
+    Slots().swap(tail_);
     return true;
   }
 
@@ -225,7 +228,7 @@ class Replayer {
 
   std::size_t key_length_;
   std::size_t expected_ = 0;
-  std::vector<Slot> run_, tail_;
+  Slots run_, tail_;
   std::uint64_t run_bytes_ = 0, tail_bytes_ = 0;
   bool tail_puts_only_ = true;
 };
@@ -398,9 +401,9 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     r.torn_tail = first_nonzero(t, static_cast<std::size_t>(behind)) < behind;
   }
 
-  std::vector<Slot> live;
+  Slots live;
   if (!replay.finish(live, r.live_bytes)) return r;
-  index.assign_sorted(live);
+  index.assign_sorted(live.data(), live.size());
   // New entries go behind the log in its last block.
   if (block) arena.resume(block + p);
   r.status = status::success;

@@ -1,54 +1,28 @@
 #include "keyed_file/record_arena.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
+#include "keyed_file/huge_pages.h"
+
 namespace gm {
-namespace {
-
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-
-// Anonymous memory aligned to a huge page, so that the system can back it
-// with huge pages; null when it cannot be had.
-char* map_pages(std::size_t n) {
-  const std::size_t span = n + kHugePage;
-  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  auto* base = static_cast<char*>(p);
-  const auto addr = reinterpret_cast<std::uintptr_t>(base);
-  char* aligned = base + ((kHugePage - addr % kHugePage) % kHugePage);
-  if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
-  char* end = base + span;
-  char* used_end = aligned + n;
-  // munmap works in whole pages: keep the page that holds the block's end.
-  const std::size_t page = 4096;
-  char* tail = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(used_end) + page - 1) /
-                                       page * page);
-  if (tail < end) ::munmap(tail, static_cast<std::size_t>(end - tail));
-  ::madvise(aligned, n, MADV_HUGEPAGE);
-  return aligned;
-}
-
-}  // namespace
 
 RecordArena::~RecordArena() { clear(); }
 
 void RecordArena::release(const Block& b) {
   switch (b.kind) {
     case Kind::heap: std::free(b.bytes); break;
-    case Kind::pages: ::munmap(b.bytes, b.size); break;
+    case Kind::pages: unmap_huge_pages(b.bytes, b.size); break;
   }
 }
 
 char* RecordArena::take_block(std::size_t n) {
   blocks_.reserve(blocks_.size() + 1);
   Block b{nullptr, n, Kind::heap};
-  if (n >= kLargeBlock && (b.bytes = map_pages(n)) != nullptr) {
+  if (n >= kLargeBlock && (b.bytes = map_huge_pages(n)) != nullptr) {
     b.kind = Kind::pages;
   } else {
     b.bytes = static_cast<char*>(std::malloc(std::max<std::size_t>(n, 1)));

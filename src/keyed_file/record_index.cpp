@@ -197,15 +197,14 @@ void RecordIndex::append(const char* entry) {
   insert(end, entry);
 }
 
-void RecordIndex::assign_sorted(const std::vector<Slot>& slots) {
+void RecordIndex::assign_sorted(const Slot* slots, std::size_t n) {
   clear();
-  const std::size_t n = slots.size();
   chunks_.reserve((n + kCapacity - 1) / kCapacity);
   firsts_.reserve(chunks_.capacity());
   for (std::size_t i = 0; i < n; i += kCapacity) {
     auto* c = new Chunk;
     c->count = static_cast<std::uint32_t>(std::min<std::size_t>(kCapacity, n - i));
-    std::memcpy(c->slots, slots.data() + i, c->count * sizeof(Slot));
+    std::memcpy(c->slots, slots + i, c->count * sizeof(Slot));
     chunks_.push_back(c);
     firsts_.push_back(c->slots[0].prefix);
   }

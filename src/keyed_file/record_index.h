@@ -66,7 +66,7 @@ class RecordIndex {
   // Adds an entry whose key is greater than every key in the index.
   void append(const char* entry);
   // Replaces the contents with these slots, which are in key order.
-  void assign_sorted(const std::vector<Slot>& slots);
+  void assign_sorted(const Slot* slots, std::size_t n);
   // Whether `entry`'s key is greater than every key in the index.
   bool after_last(const char* entry) const;
   void clear();
