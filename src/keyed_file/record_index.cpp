@@ -17,9 +17,12 @@ RecordIndex::RecordIndex(RecordIndex&& other) noexcept
       chunks_(std::move(other.chunks_)),
       firsts_(std::move(other.firsts_)),
       size_(std::exchange(other.size_, 0)),
-      version_(other.version_ + 1) {
+      version_(other.version_ + 1),
+      table_(std::move(other.table_)),
+      table_shift_(std::exchange(other.table_shift_, 64)) {
   other.chunks_.clear();
   other.firsts_.clear();
+  other.table_.clear();
 }
 
 RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
@@ -30,8 +33,11 @@ RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
     firsts_ = std::move(other.firsts_);
     size_ = std::exchange(other.size_, 0);
     version_ = std::max(version_, other.version_) + 1;
+    table_ = std::move(other.table_);
+    table_shift_ = std::exchange(other.table_shift_, 64);
     other.chunks_.clear();
     other.firsts_.clear();
+    other.table_.clear();
   }
   return *this;
 }
@@ -42,11 +48,12 @@ void RecordIndex::clear() {
   firsts_.clear();
   size_ = 0;
   ++version_;
+  drop_table();
 }
 
 std::size_t RecordIndex::memory_bytes() const {
   return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(Chunk*) +
-         firsts_.capacity() * sizeof(std::uint64_t);
+         firsts_.capacity() * sizeof(std::uint64_t) + table_.capacity() * sizeof(Slot);
 }
 
 std::uint64_t RecordIndex::prefix_of(std::string_view key) {
@@ -118,8 +125,7 @@ RecordIndex::Cursor RecordIndex::upper_bound(std::string_view key) const {
 
 bool RecordIndex::find(std::string_view key, Cursor& at) const {
   Cursor c = lower_bound(key);
-  if (at_end(c)) return false;
-  if (compare(chunks_[c.chunk]->slots[c.slot], prefix_of(key), key) != 0) return false;
+  if (!holds(c, key)) return false;
   at = c;
   return true;
 }
@@ -146,6 +152,7 @@ void RecordIndex::insert(Cursor at, const char* entry) {
   Slot s = make_slot(entry);
   ++version_;
   ++size_;
+  if (!table_.empty()) table_insert(s);
   if (chunks_.empty()) {
     auto* c = new Chunk;
     c->slots[0] = s;
@@ -210,6 +217,7 @@ void RecordIndex::assign_sorted(const std::vector<Slot>& slots) {
     firsts_.push_back(c->slots[0].prefix);
   }
   size_ = n;
+  drop_table();
 }
 
 bool RecordIndex::after_last(const char* entry) const {
@@ -223,6 +231,7 @@ void RecordIndex::erase(Cursor at) {
   ++version_;
   --size_;
   Chunk* c = chunks_[at.chunk];
+  if (!table_.empty()) table_erase(c->slots[at.slot]);
   std::memmove(c->slots + at.slot, c->slots + at.slot + 1,
                (c->count - at.slot - 1) * sizeof(Slot));
   --c->count;
@@ -238,6 +247,71 @@ void RecordIndex::erase(Cursor at) {
     c->count += n->count;
     erase_chunk(at.chunk + 1);
   }
+}
+
+}  // namespace gm
+
+namespace gm {
+
+// Multiplicative hashing of the prefix: its top bits pick the home slot.
+std::size_t RecordIndex::home_of(std::uint64_t prefix) const {
+  return static_cast<std::size_t>((prefix * 0x9E3779B97F4A7C15ull) >> table_shift_);
+}
+
+std::size_t RecordIndex::table_slot(std::uint64_t prefix, std::string_view key) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = home_of(prefix);; i = (i + 1) & mask) {
+    const Slot& t = table_[i];
+    if (t.entry == nullptr) return i;
+    if (t.prefix == prefix && (key_length_ <= 8 || key_of(t.entry) == key)) return i;
+  }
+}
+
+void RecordIndex::table_insert(const Slot& s) {
+  // At most four fifths full (size_ counts s already), so probes stay short.
+  if (size_ * 8 > table_.size() * 7) build_table();
+  table_[table_slot(s.prefix, key_of(s.entry))] = s;
+}
+
+void RecordIndex::table_erase(const Slot& s) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t hole = table_slot(s.prefix, key_of(s.entry));
+  table_[hole].entry = nullptr;
+  // Moves back every later slot of the run that may not stay behind the hole.
+  for (std::size_t i = (hole + 1) & mask; table_[i].entry != nullptr; i = (i + 1) & mask) {
+    const std::size_t home = home_of(table_[i].prefix);
+    const bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+    if (between) continue;
+    table_[hole] = table_[i];
+    table_[i].entry = nullptr;
+    hole = i;
+  }
+}
+
+void RecordIndex::table_set(const Slot& s) {
+  if (!table_.empty()) table_[table_slot(s.prefix, key_of(s.entry))].entry = s.entry;
+}
+
+void RecordIndex::build_table() const {
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) * 4 < (size_ + 1) * 5) ++bits;  // at most 4/5 full
+  table_.assign(std::size_t{1} << bits, Slot{0, nullptr});
+  table_shift_ = 64 - bits;
+  for (const Chunk* c : chunks_)
+    for (std::uint32_t i = 0; i < c->count; ++i)
+      table_[table_slot(c->slots[i].prefix, key_of(c->slots[i].entry))] = c->slots[i];
+}
+
+void RecordIndex::drop_table() {
+  table_.clear();
+  table_.shrink_to_fit();
+  table_shift_ = 64;
+}
+
+const char* RecordIndex::find_entry(std::string_view key) const {
+  if (size_ == 0) return nullptr;
+  if (table_.empty()) build_table();
+  return table_[table_slot(prefix_of(key), key)].entry;
 }
 
 }  // namespace gm
