@@ -71,8 +71,8 @@ class RecordIndex {
   void insert(Cursor at, const char* entry);
   // Puts a new entry for the same key in place; cursors stay valid.
   void set(Cursor at, const char* entry) {
+    table_set(chunks_[at.chunk]->slots[at.slot].entry, entry);
     chunks_[at.chunk]->slots[at.slot].entry = entry;
-    table_set(chunks_[at.chunk]->slots[at.slot]);
   }
   void erase(Cursor at);
   // Adds an entry whose key is greater than every key in the index.
@@ -118,24 +118,27 @@ class RecordIndex {
   void insert_chunk(std::size_t at, Chunk* c);
   void erase_chunk(std::size_t at);
 
-  // The hash table: open addressing with linear probing; a slot with a null
-  // entry is free. Empty until the first find_entry().
-  std::size_t home_of(std::uint64_t prefix) const;
-  // The table slot holding this key, or the free slot where it would go.
-  std::size_t table_slot(std::uint64_t prefix, std::string_view key) const;
+  // The hash table of exact keys: open addressing with linear probing.
+  // Empty until the first find_entry(); dropped when the entries all move
+  // (and built again when next needed).
+  std::uint64_t hash_of(std::uint64_t prefix, std::string_view key) const;
+  bool table_holds(std::uint64_t slot, std::uint64_t hash, std::string_view key) const;
+  std::size_t slot_of_entry(const char* entry) const;
+  void place(const char* entry, std::uint64_t hash) const;
   void table_insert(const Slot& s);
   void table_erase(const Slot& s);
-  void table_set(const Slot& s);
-  void build_table() const;
-  void drop_table();
+  void table_set(const char* old_entry, const char* entry);
+  bool build_table() const;
+  void drop_table() const;
 
   std::size_t key_length_;
   std::vector<Chunk*> chunks_;
   std::vector<std::uint64_t> firsts_;  // prefix of each chunk's first slot
   std::size_t size_ = 0;
   std::uint64_t version_ = 0;
-  mutable std::vector<Slot> table_;
+  mutable std::vector<std::uint64_t> table_;
   mutable unsigned table_shift_ = 64;
+  mutable std::size_t table_used_ = 0;  // slots holding a record or marked gone
 };
 
 }  // namespace gm
