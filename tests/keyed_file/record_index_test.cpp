@@ -26,7 +26,7 @@ TEST_P(IndexModel, BothWaysAgreeWithAMap) {
   // groups of about ten.
   auto key_of = [&](unsigned n) {
     std::string k(key_length, '\0');
-    const unsigned head = key_length > 8 ? n / 10 : n;
+    const std::uint64_t head = key_length > 8 ? n / 10 : n;
     for (std::size_t i = 0; i < std::min<std::size_t>(key_length, 8); ++i)
       k[std::min<std::size_t>(key_length, 8) - 1 - i] = static_cast<char>((head >> (8 * i)) & 0xff);
     if (key_length > 8) k[key_length - 1] = static_cast<char>(n % 10);
