@@ -104,7 +104,7 @@ class RecordIndex {
   }
 
  private:
-  static constexpr std::uint32_t kCapacity = 128;
+  static constexpr std::uint32_t kCapacity = 64;
   struct Chunk {
     std::uint32_t count = 0;
     Slot slots[kCapacity];
