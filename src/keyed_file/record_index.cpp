@@ -336,6 +336,7 @@ bool RecordIndex::build_table() const {
       // Addresses that do not fit in 48 bits: the ordered chunks serve alone.
       if ((reinterpret_cast<std::uint64_t>(s.entry) & ~kAddressBits) != 0) {
         drop_table();
+        table_refused_ = true;
         return false;
       }
       place(s.entry, hash_of(s.prefix, key_of(s.entry)));
@@ -352,7 +353,7 @@ void RecordIndex::drop_table() const {
 
 const char* RecordIndex::find_entry(std::string_view key) const {
   if (size_ == 0) return nullptr;
-  if (table_.empty() && !build_table()) {
+  if (table_refused_ || (table_.empty() && !build_table())) {
     Cursor at;
     return find(key, at) ? entry(at) : nullptr;
   }

@@ -139,6 +139,7 @@ class RecordIndex {
   mutable std::vector<std::uint64_t> table_;
   mutable unsigned table_shift_ = 64;
   mutable std::size_t table_used_ = 0;  // slots holding a record or marked gone
+  mutable bool table_refused_ = false;  // an address did not fit: no table
 };
 
 }  // namespace gm
