@@ -33,6 +33,7 @@ FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
   if (!valid_key_length(key_length)) return status::bad_record;
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
   impl->compaction_floor = compaction_floor_;
+  impl->follow_links = follow_links_;
   FileStatus s = impl->open_existing();
   if (s.ok()) impl_ = std::move(impl);
   return s;
@@ -52,6 +53,7 @@ FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length)
   if (!valid_key_length(key_length)) return status::bad_record;
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
   impl->compaction_floor = compaction_floor_;
+  impl->follow_links = follow_links_;
   FileStatus s = impl->create_empty();
   if (s.ok()) impl_ = std::move(impl);
   return s;

@@ -24,6 +24,9 @@ struct KeyedFile::Impl {
   FileStatus create_empty();
   void remove_stale_temporary();
   void drop_handle();
+  // Creates a temporary beside the file under a name of its own, never an
+  // existing file and never through a link; 0 or the errno.
+  int create_temporary(std::string& temp, int& temp_handle);
 
   // Appends one entry to the log and, on a synced file, syncs it. On failure
   // the file is put back as it was (or marked broken when that fails too).
@@ -44,10 +47,11 @@ struct KeyedFile::Impl {
   FileLayer& files;
   const Durability durability;
   const std::string path;
-  const std::string temp_path;  // compaction and creation write here first
+  const std::string temp_path;  // temporaries are this name with a unique suffix
   const std::string dir;
   const std::size_t key_length;
   const bool writable;
+  bool follow_links = true;     // false: a link under the name is refused
   int handle = -1;
 
   std::uint64_t log_end = 0;    // end of the last entry

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "keyed_file/keyed_file_impl.h"
 #include "keyed_file/log_format.h"
@@ -14,6 +17,17 @@ std::string directory_of(std::string_view path) {
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return std::string(path.substr(0, slash));
+}
+
+unsigned random_word() {
+  try {
+    std::random_device device;
+    return static_cast<unsigned>(device());
+  } catch (...) {
+    // No source of randomness: the clock still makes a clash unlikely, and
+    // a clash only costs another try.
+    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
 }
 
 }  // namespace
@@ -55,8 +69,23 @@ void KeyedFile::Impl::drop_handle() {
   handle = -1;
 }
 
+int KeyedFile::Impl::create_temporary(std::string& temp, int& temp_handle) {
+  // A name of our own each time: whatever already lies beside the file, a
+  // link or someone's file, is never opened, emptied or renamed over.
+  int e = EEXIST;
+  for (int tries = 0; tries < 16 && e == EEXIST; ++tries) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", random_word());
+    temp = temp_path + suffix;
+    e = files.open(temp, OpenMode::create_new, temp_handle);
+  }
+  if (e != 0) temp_handle = -1;
+  return e;
+}
+
 FileStatus KeyedFile::Impl::open_existing() {
-  int e = files.open(path, writable ? OpenMode::read_write : OpenMode::read_only, handle);
+  const OpenMode update = follow_links ? OpenMode::read_write : OpenMode::read_write_own;
+  int e = files.open(path, writable ? update : OpenMode::read_only, handle);
   if (e != 0) {
     handle = -1;
     return status_for_open_error(e);
@@ -87,7 +116,7 @@ FileStatus KeyedFile::Impl::open_existing() {
 
 void KeyedFile::Impl::remove_stale_temporary() {
   int h;
-  if (files.open(temp_path, OpenMode::read_write, h) != 0) return;
+  if (files.open(temp_path, OpenMode::read_write_own, h) != 0) return;
   // A temporary that someone holds is in use; one that is not ours stays.
   // Ours: empty, or starting with our magic (or as much of it as it holds).
   FileInfo info;
@@ -104,7 +133,7 @@ FileStatus KeyedFile::Impl::create_empty() {
   char header[log_format::kFileHeaderSize];
   log_format::encode_file_header(header, key_length);
   const bool synced = durability == Durability::synced;
-  int e = files.open(path, OpenMode::read_write, handle);
+  int e = files.open(path, follow_links ? OpenMode::read_write : OpenMode::read_write_own, handle);
   if (e == 0) {
     // Only a file of ours, and one that nobody holds, is emptied.
     FileInfo info;
@@ -125,20 +154,20 @@ FileStatus KeyedFile::Impl::create_empty() {
   } else if (e == ENOENT) {
     // A new file appears whole under its name or not at all.
     handle = -1;
-    if ((e = files.open(temp_path, OpenMode::create_write, handle)) != 0) {
-      handle = -1;
-      return status_for_open_error(e);
-    }
-    if ((e = files.lock(handle, LockKind::exclusive)) != 0)
+    std::string temp;
+    if ((e = create_temporary(temp, handle)) != 0) return status_for_open_error(e);
+    if ((e = files.lock(handle, LockKind::exclusive)) != 0) {
+      files.unlink(temp);
       return e == EWOULDBLOCK ? status::file_locked : status::io_error;
+    }
     if ((e = files.truncate(handle, 0)) != 0 ||
         (e = files.pwrite(handle, header, sizeof header, 0)) != 0 ||
         (synced && (e = files.sync(handle)) != 0)) {
-      files.unlink(temp_path);
+      files.unlink(temp);
       return is_no_room(e) ? status::no_room : status::io_error;
     }
-    if ((e = files.rename_new(temp_path, path)) != 0) {
-      files.unlink(temp_path);
+    if ((e = files.rename_new(temp, path)) != 0) {
+      files.unlink(temp);
       return e == EEXIST ? status::file_locked : status_for_open_error(e);
     }
     if (synced && files.sync_dir(dir) != 0) return status::io_error;

@@ -65,6 +65,9 @@ void show_working(RunState& s) {
 
 void list_things_to_do(RunState& s) {
   KeyedFile work_file(s.files, Durability::scratch);
+  // The work file is emptied at every request: a link under its name (to a
+  // memlet file, say) is refused rather than followed.
+  work_file.set_follow_links(false);
   for (;;) {
     s.current_screen = '2';
     PrinterSession printer(s.printer);
