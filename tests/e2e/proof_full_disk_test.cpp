@@ -5,6 +5,8 @@
 // with everything that was acknowledged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fakes.h"
 #include "support/proof_memlet_file.h"
 #include "support/proof_program.h"
@@ -133,7 +135,9 @@ TEST_F(FullDisk, ANewMemletFileThatCannotBeCreatedIsReportedAndLeavesNothing) {
   // No half-made memlet file stays behind to be refused at every start.
   const MemletFileCheck c = check_memlet_file("NEW.DAT");
   EXPECT_TRUE(c.open_status == "91" || c.problems().empty()) << c.open_status;
-  EXPECT_FALSE(TempDir::exists("NEW.DAT.kftmp"));
+  // Nor a temporary of its making.
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("NEW.DAT.", 0), 0u) << e.path();
 }
 
 }  // namespace
