@@ -163,6 +163,7 @@ FileStatus KeyedFile::write(std::string_view record) {
   if (FileStatus s = check_change(impl_); !s.ok()) return s;
   Impl& f = *impl_;
   if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  if (f.batch) return f.stage(log_format::kPut, record);
   const std::string_view key = record.substr(0, f.key_length);
   RecordIndex::Cursor at = f.index.lower_bound(key);
   if (!f.index.at_end(at) && f.key_of(f.index.entry(at)) == key) return status::duplicate_key;
@@ -184,6 +185,7 @@ FileStatus KeyedFile::remove(std::string_view key) {
   Impl& f = *impl_;
   if (key.size() < f.key_length) return status::bad_record;
   key = key.substr(0, f.key_length);
+  if (f.batch) return f.stage(log_format::kDelete, key);
   RecordIndex::Cursor at;
   if (!f.index.find(key, at)) return status::not_found;
   char entry[log_format::kMaxEntry];
@@ -199,6 +201,7 @@ FileStatus KeyedFile::replace(std::string_view record) {
   if (FileStatus s = check_change(impl_); !s.ok()) return s;
   Impl& f = *impl_;
   if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  if (f.batch) return f.stage(log_format::kReplace, record);
   RecordIndex::Cursor at;
   if (!f.index.find(record.substr(0, f.key_length), at)) return status::not_found;
   const std::size_t n = log_format::kEntryHeaderSize + record.size();

@@ -50,6 +50,22 @@ class KeyedFile {
   // the old record is still in the file. "23" when there is no old record.
   FileStatus replace(std::string_view record);
 
+  // Grouped changes. Between begin_batch() and commit_batch(), write(), remove() and replace() answer exactly
+  // as they would one by one (their statuses take the earlier changes of the batch into account: a key removed
+  // in the batch reads as absent for a later remove/replace, a key written in it as present), but they only
+  // stage the change; reads (read, start_*, read_next) still see the file as it was before the batch.
+  // commit_batch() appends the staged changes as one group and syncs once (on a synced file): after a crash the
+  // file holds all of them or none. When it fails, none is applied (memory and file as before the batch) and
+  // its status is the failure's ("24" no room, "9x" otherwise). An empty batch commits as "00" and writes nothing.
+  // abandon_batch() drops the staged changes. Closing the file with a batch open abandons it.
+  // After commit_batch(), whatever its status, no batch is open. A group holds
+  // at most 32 MiB of log entries (a record takes 8 bytes more than itself, a
+  // key removed 8 more than the key); a larger one fails with "24".
+  FileStatus begin_batch();     // "00"; "96" when not open for update or a batch is already open
+  FileStatus commit_batch();    // "96" when no batch is open
+  void abandon_batch();
+  bool in_batch() const;
+
   // How many records the open file holds.
   std::size_t record_count() const;
   // Bytes of memory the open file holds: its records with their log

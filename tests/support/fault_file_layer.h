@@ -4,8 +4,11 @@
 //   a failing write leave part of its bytes behind (a short write);
 // - "crash" at the n-th changing call: from then on nothing reaches the disk
 //   and every call fails;
-// - simulate a power loss: every file goes back to what its last sync made
-//   durable, and names go back to what the last directory sync made durable.
+// - simulate a power loss: names go back to what the last directory sync
+//   made durable, and every file to what its last sync made durable, with
+//   (when given a seed) any subset of the pages (4 KiB, or sectors of 512
+//   bytes) written since then and of the size changes since then, applied
+//   in any order.
 #include <map>
 #include <set>
 #include <string>
@@ -32,10 +35,19 @@ class FaultFileLayer : public FileLayer {
   bool crashed() const { return crashed_; }
   // Changing calls made so far.
   int changing_calls() const { return changing_calls_; }
+  // Calls of this kind made so far (not those refused after a crash).
+  int calls(FileCall call) const {
+    auto it = calls_.find(call);
+    return it == calls_.end() ? 0 : it->second;
+  }
   // Puts every file this layer has seen back to its durable state and closes
   // every handle still open. Call after a crash, before reopening with
   // another layer.
   void power_loss();
+  // The same, but of each file's changes since its last sync, the pages
+  // and size changes that the seed picks reach the disk, in the order it
+  // picks.
+  void power_loss(std::uint32_t seed, std::size_t page = 4096);
 
   int open(const std::string& path, OpenMode mode, int& handle) override;
   int close(int handle) override;
@@ -71,8 +83,20 @@ class FaultFileLayer : public FileLayer {
   std::string contents(int fd) const;
   void note_path(const std::string& path);
 
+  // A change to a file since its last sync: bytes written at an offset, or
+  // its size set (a truncation, or growth by a reservation).
+  struct Change {
+    std::uint64_t offset;
+    std::string bytes;
+    bool sets_size;
+  };
+  void note_change(int handle, Change c);
+  void restore(std::uint32_t seed, bool keep_some, std::size_t page);
+
   PosixFileLayer real_;
+  std::map<unsigned long, std::vector<Change>> unsynced_;  // by inode
   std::vector<Rule> rules_;
+  std::map<FileCall, int> calls_;
   int crash_countdown_ = 0;
   std::size_t crash_partial_ = 0;
   bool crashed_ = false;
