@@ -246,7 +246,9 @@ bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
 // of the first entries of its first block.
 std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t body) {
   std::size_t at = 0, count = 0;
-  while (count < 4096 && n - at >= kEntryHeaderSize && entry_length(block + at) != 0) {
+  // Only entries wholly in the block: a torn last one may claim any length.
+  while (count < 4096 && n - at >= kEntryHeaderSize && entry_length(block + at) != 0 &&
+         entry_length(block + at) <= n - at - kEntryHeaderSize) {
     count += block[at + 6] != kGroup;
     at += kEntryHeaderSize + entry_length(block + at);
   }
