@@ -79,11 +79,13 @@ std::vector<std::string> with_new_memlet() {
   return file_of(m, "000013");
 }
 
-// The bytes one add appends to the log, measured on a working disk.
-std::size_t bytes_of_one_add() {
+// The bytes one add appends to the log, and its writes, measured on a
+// working disk.
+std::size_t bytes_of_one_add(int* writes = nullptr) {
   FaultyRun r;
   const auto before = std::filesystem::file_size("MEMLETS.DAT");
   add_memlet(*r.run.state);
+  if (writes) *writes = r.faults->calls(FileCall::pwrite);
   r.run.state->memlet_file.close();
   return static_cast<std::size_t>(std::filesystem::file_size("MEMLETS.DAT") - before);
 }
@@ -106,20 +108,31 @@ void expect_next_add_takes_thirteen(FaultyRun& r) {
 }
 
 TEST(AddCommit, ADiskFullAtAnyByteOfTheAddStoresNeitherAndGivesTheNumberBack) {
-  const std::size_t total = bytes_of_one_add();
+  int writes = 0;
+  const std::size_t total = bytes_of_one_add(&writes);
   ASSERT_GT(total, 8 + memlet_bytes(kNew).size() + 8 + 30);  // memlet and control record
-  for (std::size_t room = 0; room < total; ++room) {
-    FaultyRun r;
-    r.faults->fail(FileCall::pwrite, 1, ENOSPC, true, room);
-    add_memlet(*r.run.state);
-    EXPECT_EQ(r.run.console.keys_left(), 0u) << room;
-    EXPECT_EQ(r.message_line(), padded("MEMLET RECORD ALREADY EXISTS")) << room;
-    EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD")) << room;
-    EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012") << room;
-    r.run.state->memlet_file.close();
-    EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012")) << "room for " << room;
-    if (room % 16 == 0) expect_next_add_takes_thirteen(r);
-    if (HasFailure()) return;
+  // The disk fills up after `room` bytes of the add's first write (the
+  // file growing ahead of its log) and stays full; or the add's own entry
+  // is cut after `room` bytes.
+  for (const bool own_entry : {false, true}) {
+    for (std::size_t room = 0; room < total; ++room) {
+      FaultyRun r;
+      if (own_entry) {
+        r.faults->fail(FileCall::pwrite, writes, ENOSPC, false, room);
+      } else {
+        r.faults->fail(FileCall::pwrite, 1, ENOSPC, true, room);
+      }
+      add_memlet(*r.run.state);
+      const std::string where = (own_entry ? "entry cut at " : "full after ") + std::to_string(room);
+      EXPECT_EQ(r.run.console.keys_left(), 0u) << where;
+      EXPECT_EQ(r.message_line(), padded("MEMLET RECORD ALREADY EXISTS")) << where;
+      EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD")) << where;
+      EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012") << where;
+      r.run.state->memlet_file.close();
+      EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012")) << where;
+      if (room % 16 == 0) expect_next_add_takes_thirteen(r);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -165,11 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
 // what was not yet synced reach the disk, the file opens with the memlet
 // and its counter, or with neither.
 TEST(AddCommit, ACrashAtAnyCallOfTheAddLeavesBothOrNeither) {
-  const std::size_t total = bytes_of_one_add();
+  int writes = 0;
+  const std::size_t total = bytes_of_one_add(&writes);
   int both = 0, neither = 0, rounds = 0;
   for (int call = 1;; ++call) {
     bool reached = true;
-    for (std::size_t cut = 0; cut <= total; cut += call == 1 ? 1 : total + 1) {
+    // The writes come first (the file growing ahead of its log, then the
+    // add's entry): each is cut at every byte.
+    for (std::size_t cut = 0; cut <= total; cut += call <= writes ? 1 : total + 1) {
       for (std::uint32_t seed = 0; seed < 4; ++seed) {
         FaultyRun r;
         r.faults->crash_at(call, cut);
