@@ -229,8 +229,10 @@ TEST_P(ForeignTemporary, SurvivesACompactionOfTheMemletFile) {
   {
     ProofProgram p(GOMEMLET_BINARY, dir.path());
     ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait)) << p.pty().screen().dump();
+    p.mark();
     p.pty().send(ActionKeys::purge("010188"));
-    ASSERT_TRUE(p.pty().wait_for_text(9, "PURGE MEMLET FILE OF OLD DATES", kWait));
+    ASSERT_TRUE(p.pty().wait_until([&] { return p.seen_since_mark("PURGE MEMLET FILE OF OLD DATES"); },
+                                   kWait));
     ASSERT_TRUE(back_on_main_screen(p)) << p.pty().screen().dump();
     ASSERT_TRUE(p.end(kWait));
   }
