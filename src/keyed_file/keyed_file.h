@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyed_file/file_error.h"
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 
@@ -79,15 +80,29 @@ class KeyedFile {
   // at the next open.
   void set_follow_links(bool follow) { follow_links_ = follow; }
 
- // The open file's state (keyed_file_impl.h).
-  struct Impl;
+  // Why the last operation that failed did so: an open, a change or a close
+  // with a "24" or "9x" status (the answers "10", "22" and "23" are no
+  // failure and leave it as it is). Kept until the next failure; cleared by
+  // an open that succeeds.
+  const FileError& last_error() const { return last_error_; }
 
  private:
+  // The open file's state (keyed_file_impl.h).
+  struct Impl;
+
+  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, bool create);
+  // "00", or why no change can be made now.
+  FileStatus check_change();
+  // Keeps the reason for a failed status in last_error_; passes it on.
+  FileStatus finish(FileStatus s);
+  FileStatus start(std::string_view key, bool strictly_greater);
+
   FileLayer& files_;
   Durability durability_;
   std::uint64_t compaction_floor_ = 64 * 1024;
   bool follow_links_ = true;
   std::unique_ptr<Impl> impl_;
+  FileError last_error_;
 };
 
 }  // namespace gm

@@ -132,7 +132,7 @@ FileStatus KeyedFile::Impl::flush_pending() {
 void KeyedFile::Impl::maybe_compact() {
   const std::uint64_t dead = log_end - log_format::kFileHeaderSize - live_bytes;
   if (log_end < compaction_floor || dead <= live_bytes) return;
-  if (!compact()) compaction_floor = log_end * 2;  // try again once it has doubled
+  if (has_other_names() || !compact()) compaction_floor = log_end * 2;  // try again once it has doubled
 }
 
 }  // namespace gm

@@ -11,7 +11,7 @@ namespace gm {
 using namespace log_format;
 
 FileStatus KeyedFile::begin_batch() {
-  if (!impl_ || !impl_->writable || impl_->batch) return status::not_open;
+  if (!impl_ || !impl_->writable || impl_->batch) return finish(status::not_open);
   impl_->batch.emplace();
   return status::success;
 }
@@ -23,10 +23,10 @@ void KeyedFile::abandon_batch() {
 }
 
 FileStatus KeyedFile::commit_batch() {
-  if (!impl_ || !impl_->batch) return status::not_open;
+  if (!impl_ || !impl_->batch) return finish(status::not_open);
   StagedBatch b = std::move(*impl_->batch);
   impl_->batch.reset();
-  return impl_->commit(b);
+  return finish(impl_->commit(b));
 }
 
 FileStatus KeyedFile::Impl::stage(EntryType type, std::string_view payload) {

@@ -11,6 +11,7 @@
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
 #include "keyed_file/log_format.h"
+#include "keyed_file/noting_file_layer.h"
 #include "keyed_file/record_arena.h"
 #include "keyed_file/record_index.h"
 #include "keyed_file/staged_batch.h"
@@ -25,11 +26,20 @@ struct KeyedFile::Impl {
   // Opening (keyed_file_open.cpp).
   FileStatus open_existing();
   FileStatus create_empty();
+  // Puts the name the path leads to (every symbolic link followed) in
+  // `path`, and the names beside it in `temp_path` and `dir`.
+  FileStatus take_name();
+  // Opens `path` and locks it, making sure the lock is on the file that
+  // still has the name.
+  FileStatus open_locked(OpenMode mode, LockKind kind, FileInfo& info);
   void remove_stale_temporary();
   void drop_handle();
   // Creates a temporary beside the file under a name of its own, never an
   // existing file and never through a link; 0 or the errno.
   int create_temporary(std::string& temp, int& temp_handle);
+  // Whether the file has a name besides `path` (a hard link): compaction
+  // would leave the other name with the old file.
+  bool has_other_names();
 
   // Appends one entry to the log and, on a synced file, syncs it. On failure
   // the file is put back as it was (or marked broken when that fails too).
@@ -53,14 +63,17 @@ struct KeyedFile::Impl {
   std::size_t entry_size(const char* entry) const;
   std::string_view key_of(const char* entry) const;
 
+  // Every call goes through `noted`, which keeps the first failure of the
+  // operation under way for last_error().
+  NotingFileLayer noted;
   FileLayer& files;
   const Durability durability;
-  const std::string path;
-  const std::string temp_path;  // temporaries are this name with a unique suffix
-  const std::string dir;
+  std::string path;       // the real file's name, links followed
+  std::string temp_path;  // temporaries are this name with a unique suffix
+  std::string dir;
   const std::size_t key_length;
   const bool writable;
-  bool follow_links = true;     // false: a link under the name is refused
+  bool follow_links = true;  // false: a link under the name is refused
   int handle = -1;
 
   std::uint64_t log_end = 0;    // end of the last entry
@@ -73,8 +86,10 @@ struct KeyedFile::Impl {
   // truncation or the restoring of zeros fails), when a failed reservation of
   // a scratch file's space cannot be taken back, when writing a scratch
   // file's buffered entries fails, and when the directory sync after
-  // compaction's rename fails.
+  // compaction's rename fails. (A scratch file's group too large for its
+  // buffer is written at once; that write failing sets it too.)
   bool broken = false;
+  FileError broken_by;          // the failure that set broken
 
   // Scratch files: entries behind disk_end wait in `pending`.
   static constexpr std::size_t kPendingCapacity = 128 * 1024;

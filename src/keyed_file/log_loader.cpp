@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -21,6 +22,8 @@ using Slot = RecordIndex::Slot;
 // refused. The blocks become the arena: entries are used where they lie.
 constexpr std::size_t kFirstBlock = 1024 * 1024;
 constexpr std::size_t kBlock = 8 * 1024 * 1024;
+// Blocks are filled this much at a time.
+constexpr std::size_t kPiece = 256 * 1024;
 
 // Whether the header could be that of an entry, and then its payload length.
 bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
@@ -107,13 +110,16 @@ class Replayer {
   explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
 
   void add(const char* entry) {
-    const Slot s{RecordIndex::prefix_of({entry_payload(entry), key_length_}), entry};
+    const Slot s{prefix_of(entry_payload(entry)), entry};
+    const std::size_t size = kEntryHeaderSize + entry_length(entry);
     if (tail_.empty() && entry[6] == kPut && (run_.empty() || less(run_.back(), s))) {
       run_.push_back(s);
-      run_bytes_ += kEntryHeaderSize + entry_length(entry);
+      run_bytes_ += size;
     } else {
       if (tail_.empty() && expected_ > run_.size()) tail_.reserve(expected_ - run_.size());
       tail_.push_back(s);
+      tail_bytes_ += size;
+      tail_puts_only_ = tail_puts_only_ && entry[6] == kPut;
     }
   }
 
@@ -144,6 +150,20 @@ class Replayer {
     }
     live.clear();
     live.reserve(run_.size() + tail_.size());
+    if (tail_puts_only_) {
+      // Puts only: each key once, and no entry need be looked at again.
+      std::size_t i = 0, j = 0;
+      while (i < run_.size() || j < tail_.size()) {
+        const bool from_run = j == tail_.size() || (i < run_.size() && less(run_[i], tail_[j]));
+        const Slot& next = from_run ? run_[i++] : tail_[j++];
+        if (!live.empty() && same_key(live.back(), next)) return false;
+        live.push_back(next);
+      }
+      live_bytes = run_bytes_ + tail_bytes_;
+      std::vector<Slot>().swap(run_);
+      std::vector<Slot>().swap(tail_);
+      return true;
+    }
     live_bytes = 0;
     std::size_t i = 0, j = 0;
     while (i < run_.size() || j < tail_.size()) {
@@ -190,10 +210,19 @@ class Replayer {
     return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
   }
 
+  // RecordIndex::prefix_of, read straight from the entry.
+  std::uint64_t prefix_of(const char* key) const {
+    std::uint64_t v = 0;
+    std::memcpy(&v, key, key_length_ < 8 ? key_length_ : 8);
+    if constexpr (std::endian::native == std::endian::big) return v;
+    return __builtin_bswap64(v);
+  }
+
   std::size_t key_length_;
   std::size_t expected_ = 0;
   std::vector<Slot> run_, tail_;
-  std::uint64_t run_bytes_ = 0;
+  std::uint64_t run_bytes_ = 0, tail_bytes_ = 0;
+  bool tail_puts_only_ = true;
 };
 
 // The offset of the first byte that is not zero, or n.
@@ -246,9 +275,7 @@ bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
 // of the first entries of its first block.
 std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t body) {
   std::size_t at = 0, count = 0;
-  // Only entries wholly in the block: a torn last one may claim any length.
-  while (count < 4096 && n - at >= kEntryHeaderSize && entry_length(block + at) != 0 &&
-         entry_length(block + at) <= n - at - kEntryHeaderSize) {
+  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0) {
     count += block[at + 6] != kGroup;
     at += kEntryHeaderSize + entry_length(block + at);
   }
@@ -273,15 +300,41 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       get16(header + 10) != key_length)
     return r;
 
-  // Units are taken from the block while they lie wholly in it; one that
-  // runs past its end is carried to the start of the next block.
+  // Units are taken from the block while they lie wholly in what has been
+  // read of it; the block is filled a piece at a time, so that each piece is
+  // checked while it is still in the cache. A unit that runs past the
+  // block's end is carried to the start of the next block.
   Replayer replay(key_length);
   std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
-  std::size_t block_len = 0, p = 0;
+  std::size_t block_cap = 0, block_len = 0, p = 0;
   for (;;) {
     std::size_t n, need;
-    while ((n = unit_at(block + p, block_len - p, key_length, need)) != 0) {
+    for (;;) {
+      // Three entries on their own at a time, their CRCs computed side by side.
+      const char* e[3];
+      std::size_t len[3], at = p;
+      int k = 0;
+      for (; k < 3; ++k) {
+        std::uint16_t l;
+        if (block_len - at < kEntryHeaderSize || !plausible_header(block + at, key_length, l) ||
+            block[at + 7] != 0 || block[at + 6] == kGroup || block_len - at < kEntryHeaderSize + l)
+          break;
+        e[k] = block + at;
+        len[k] = l;
+        at += kEntryHeaderSize + l;
+      }
+      if (k == 3) {
+        std::uint32_t crc[3];
+        crc32c_three(e[0] + 4, 4 + len[0], e[1] + 4, 4 + len[1], e[2] + 4, 4 + len[2], crc);
+        if (get32(e[0]) == crc32c_mask(crc[0]) && get32(e[1]) == crc32c_mask(crc[1]) &&
+            get32(e[2]) == crc32c_mask(crc[2])) {
+          for (const char* x : e) replay.add(x);
+          p = at;
+          continue;
+        }
+      }
+      if ((n = unit_at(block + p, block_len - p, key_length, need)) == 0) break;
       if (block[p + 6] != kGroup)
         replay.add(block + p);
       else
@@ -289,23 +342,29 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
           replay.add(block + p + i);
       p += n;
     }
-    const std::size_t carry = block_len - p;
     const std::uint64_t unread = file_size - read_to;
-    if (need == 0 || need > carry + unread) break;  // the log ends at p
-    const std::size_t size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
-    char* next = arena.take_block(size);
-    if (carry) std::memcpy(next, block + p, carry);
-    if (files.pread(handle, next + carry, size - carry, read_to, got) != 0 || got != size - carry) {
+    if (need == 0 || need > block_len - p + unread) break;  // the log ends at p
+    if (p + need > block_cap) {
+      const std::size_t carry = block_len - p;
+      const std::size_t size = static_cast<std::size_t>(
+          std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
+      char* next = arena.take_block(size);
+      if (carry) std::memcpy(next, block + p, carry);
+      block = next;
+      block_cap = size;
+      block_len = carry;
+      p = 0;
+    }
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {block_cap - block_len, unread, std::max(kPiece, need - (block_len - p))}));
+    if (files.pread(handle, block + block_len, piece, read_to, got) != 0 || got != piece) {
       r.status = status::io_error;
       return r;
     }
-    const bool first = block == nullptr;
-    read_to += size - carry;
-    block = next;
-    block_len = size;
-    p = 0;
-    if (first) replay.expect(estimated_entries(block, block_len, file_size - kFileHeaderSize));
+    if (read_to == kFileHeaderSize)
+      replay.expect(estimated_entries(block + block_len, piece, file_size - kFileHeaderSize));
+    read_to += piece;
+    block_len += piece;
   }
   r.log_end = read_to - (block_len - p);
 

@@ -1,10 +1,10 @@
 #include "entry/date_entry.h"
 #include "entry/time_day_entry.h"
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
 #include "memlets/record_display.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
@@ -12,7 +12,7 @@ namespace {
 
 // The add's change failed: a taken number or no room is told as a taken
 // number, anything else waits for a key.
-void report_not_added(RunState& s, FileStatus status) {
+void report_not_added(MemletRun& s, FileStatus status) {
   if (status.invalid_key()) {
     show_message(s, memlet_message::already_exists);
   } else {
@@ -22,11 +22,11 @@ void report_not_added(RunState& s, FileStatus status) {
 
 }  // namespace
 
-bool store_new_memlet(RunState& s, const Field<6>& number) {
+bool store_new_memlet(MemletRun& s, const Field<6>& number) {
   const int length = measure_description(s);
   if (length == 0) return false;  // nothing to remember: no message
   const std::size_t record_length = pack_description(s, length);
-  s.current_memlet.memlet_number = number;
+  edit_current_memlet(s).memlet_number = number;
   // The memlet and the control record that counts it go to the file as one
   // commit: after a full disk or a crash the file holds both or neither, so
   // the number is either used and counted or free again.
@@ -55,12 +55,12 @@ bool store_new_memlet(RunState& s, const Field<6>& number) {
     return false;
   }
   show_message(s, memlet_message::added);
-  s.current_memlet.memlet_number = number;
+  edit_current_memlet(s).memlet_number = number;
   read_and_show_memlet(s);
   return true;
 }
 
-void add_memlet(RunState& s) {
+void add_memlet(MemletRun& s) {
   // Giving the number back restores the counter exactly; stepping down from
   // a wrapped 000000 would otherwise give 000001 and hand out old numbers.
   const Field<6> previous = s.last_memlet_number;
@@ -70,7 +70,7 @@ void add_memlet(RunState& s) {
   // Until a memlet has been shown the fields start blank; afterwards the new
   // memlet starts as a copy of what the record area holds.
   if (!s.memlet_shown) {
-    s.current_memlet.fill(' ');
+    edit_current_memlet(s).fill(' ');
     s.description_buffer.fill(' ');
   }
   show_memlet_number(s, number.view());
@@ -78,7 +78,7 @@ void add_memlet(RunState& s) {
   if (!edit_memlet_fields(s) || !store_new_memlet(s, number)) s.last_memlet_number = previous;
 }
 
-bool edit_memlet_fields(RunState& s) {
+bool edit_memlet_fields(MemletRun& s) {
   if (enter_time(s) == key_code::esc) return false;
   if (enter_day(s) == key_code::esc) return false;
   if (enter_date(s) == key_code::esc) return false;

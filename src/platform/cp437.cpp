@@ -80,4 +80,33 @@ std::string cp437_to_utf8(std::string_view text) {
   return out;
 }
 
+bool decode_utf8(std::string_view text, char32_t& cp, std::size_t& length) {
+  length = 1;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    cp = lead;
+    return true;
+  }
+  std::size_t n;
+  char32_t min;
+  if ((lead & 0xE0) == 0xC0) {
+    n = 2, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    n = 3, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    n = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() < n) return false;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return false;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  length = n;
+  return true;
+}
+
 }  // namespace gm

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ char32_t cp437_to_unicode(unsigned char c);
 int unicode_to_cp437(char32_t cp);
 void append_utf8(std::string& out, char32_t cp);
 std::string cp437_to_utf8(std::string_view text);
+// The UTF-8 character at the start of text (not empty): its code point and
+// its length in bytes. False, with length 1, when the bytes there are not a
+// well-formed character (a stray continuation byte, a cut-off or overlong
+// sequence, a surrogate, beyond U+10FFFF).
+bool decode_utf8(std::string_view text, char32_t& cp, std::size_t& length);
 
 // Box-drawing characters as code page 437 bytes.
 namespace box {

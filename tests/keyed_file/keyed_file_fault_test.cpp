@@ -35,6 +35,8 @@ struct WriteFailure {
   std::string status;
 };
 
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
 class FailedWrites : public KeyedFileFaults, public ::testing::WithParamInterface<WriteFailure> {};
 
 TEST_P(FailedWrites, LeaveTheFileAsItWas) {

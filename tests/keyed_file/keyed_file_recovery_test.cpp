@@ -76,6 +76,8 @@ struct DamageCase {
   std::function<void(std::string&, std::size_t last_entry_start)> damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFiles : public KeyedFileRecovery, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFiles, AreRefusedAndLeftByteForByte) {

@@ -6,7 +6,7 @@
 #include "memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 
 namespace gm::test {
 namespace {
@@ -42,6 +42,8 @@ struct Failure {
   const char* name;
   int error;
 };
+
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
 
 class FailingWriteTest : public FileFailureTest, public ::testing::WithParamInterface<Failure> {};
 

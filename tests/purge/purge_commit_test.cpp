@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "support/fault_file_layer.h"
 #include "support/test_run.h"

@@ -20,8 +20,19 @@ void FaultFileLayer::crash_at(int n, std::size_t partial_bytes) {
   crash_partial_ = partial_bytes;
 }
 
+void FaultFileLayer::before(FileCall call, int n, std::function<void()> action) {
+  hooks_.push_back({false, call, n, std::move(action)});
+}
+
+void FaultFileLayer::before_call(int n, std::function<void()> action) {
+  hooks_.push_back({true, FileCall::open, n, std::move(action)});
+}
+
 int FaultFileLayer::injected(FileCall call, std::size_t* partial) {
-  ++calls_[call];
+  ++calls_by_kind_[call];
+  ++calls_;
+  for (Hook& h : hooks_)
+    if ((h.any_call || h.call == call) && h.countdown > 0 && --h.countdown == 0) h.action();
   for (Rule& r : rules_) {
     if (r.call != call) continue;
     if (r.fired && r.forever) return r.error;
@@ -114,6 +125,18 @@ int FaultFileLayer::info(int handle, FileInfo& info) {
   if (crashed_) return EIO;
   if (int e = injected(FileCall::info)) return e;
   return real_.info(handle, info);
+}
+
+int FaultFileLayer::path_info(const std::string& path, FileInfo& info) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::path_info)) return e;
+  return real_.path_info(path, info);
+}
+
+int FaultFileLayer::resolve(const std::string& path, std::string& real) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::resolve)) return e;
+  return real_.resolve(path, real);
 }
 
 int FaultFileLayer::pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
