@@ -1,9 +1,13 @@
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "keyed_file/file_status.h"
 #include "listing/calendar.h"
 #include "listing/listing_day.h"
 #include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
+#include "listing/work_record.h"
 #include "screens/field.h"
 
 namespace gm {
@@ -29,6 +33,13 @@ struct ListingState {
   // status.
   WorkBatch work_batch;
   FileStatus work_status;
+  // The walk's record areas, kept from one memlet to the next so that each
+  // memlet only writes the bytes it uses: the memlet file's read buffer, how
+  // much of current_memlet may hold more than spaces, and the work record
+  // being built.
+  std::string walk_read;
+  std::size_t walk_used = 0;
+  WorkRecord walk_record;
 
   // The report.
   int line_counter = 61;  // screen: row last used; printer: lines on the page

@@ -44,7 +44,10 @@ std::size_t description_length_of(const WorkRecord& work) {
   return n > 400 ? 400 : n;
 }
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+constexpr std::string_view blank_line50("                                                  ");
+static_assert(blank_line50.size() == 50);
+
+bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
 
 // A line of the report filled with blanks to the printer's 80 characters.
 void print_line(RunState& s, int advance, std::string_view line) {
@@ -77,15 +80,21 @@ void report_record(RunState& s, KeyedFile& work_file, Report& report) {
     return;
   }
   WorkRecord& work = report.work;
-  work.load(stored);
+  // Only the fixed part is taken (blank-filled when the record is shorter).
+  const std::size_t fixed = stored.size() < WorkRecord::fixed_length ? stored.size() : WorkRecord::fixed_length;
+  std::memcpy(work.bytes(), stored.data(), fixed);
+  std::memset(work.bytes() + fixed, ' ', WorkRecord::fixed_length - fixed);
   if (work.date() != s.listing.last_date.view()) day_heading(s, work);
   // The stored length, but never more than the record holds.
   std::size_t length = description_length_of(work);
-  const std::size_t held =
-      stored.size() > WorkRecord::fixed_length ? stored.size() - WorkRecord::fixed_length : 0;
+  const std::size_t held = stored.size() - fixed;
   if (length > held) length = held;
-  s.description_buffer.fill(' ');
-  std::memcpy(s.description_buffer.data(), work.description.data(), length);
+  if (length > 400) length = 400;
+  // The rest of the 400 becomes blanks: only what the last record left.
+  char* buffer = s.description_buffer.data();
+  std::memcpy(buffer, stored.data() + fixed, length);
+  if (report.description_used > length) std::memset(buffer + length, ' ', report.description_used - length);
+  report.description_used = length;
   report_detail(s, report);
 }
 
@@ -192,7 +201,7 @@ void report_detail(RunState& s, Report& report) {
       line.fill(' ');
       ++k;
       ++counter;
-      if (k > 8 || is_blank(description_line(s, k))) return;
+      if (k > 8 || is_blank_line(description_line(s, k))) return;
     }
   }
 
@@ -207,7 +216,7 @@ void report_detail(RunState& s, Report& report) {
     line.fill(' ');
     ++k;
     ++counter;
-    if (k > 8 || is_blank(description_line(s, k))) return;
+    if (k > 8 || is_blank_line(description_line(s, k))) return;
   }
 }
 

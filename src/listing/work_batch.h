@@ -3,8 +3,8 @@
 // order. The walk makes them memlet by memlet, which is far from key order,
 // and a keyed file takes records in key order much faster; held by day and
 // put in time order within each day, they go out as the report reads them.
-// The walk's memlets come in number order, so a stable sort by time gives
-// the key order (date, time, number).
+// The walk's memlets come in number order, so ordering a day's records by
+// time and then by arrival gives the key order (date, time, number).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +38,14 @@ class WorkBatch {
     std::uint32_t offset;
     std::uint32_t length;
   };
+  // A record's place in the key order within its day: the time's five
+  // characters as one number (the same order as the text), and below them
+  // its arrival, the index of its Held. Plain numbers sort fast.
+  static constexpr int arrival_bits = 24;
+  static constexpr std::uint64_t arrival_mask = (std::uint64_t{1} << arrival_bits) - 1;
   std::array<std::string, max_listing_days> records_;
   std::array<std::vector<Held>, max_listing_days> held_;
+  std::array<std::vector<std::uint64_t>, max_listing_days> order_;
   std::size_t max_bytes_;
   std::size_t bytes_ = 0;
 };

@@ -45,7 +45,7 @@ bool write_held_records(RunState& s, KeyedFile& work_file) {
 }  // namespace
 
 void select_memlets(RunState& s, KeyedFile& work_file) {
-  const FileStatus read = read_next_memlet(s);
+  const FileStatus read = read_next_memlet(s, s.listing.walk_read, s.listing.walk_used);
   if (s.end_of_file_flag == 'Y') {
     if (write_held_records(s, work_file)) write_no_activity_records(s, work_file);
     return;
@@ -74,7 +74,9 @@ bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
   day.has_entries = 'Y';
   const MemletRecord& m = s.current_memlet;
   const int length = stored_description_length(m);
-  WorkRecord work;
+  // Every byte of the record's first 29 + length is written below; the rest
+  // of the area is never read.
+  WorkRecord& work = s.listing.walk_record;
   put_length(work.description_length, length);
   std::memcpy(work.description.data(), m.description.data(), static_cast<std::size_t>(length));
   set_day(work, day);

@@ -38,6 +38,15 @@ struct MemletRecord {
     std::memcpy(bytes(), stored.data(), n);
     std::memset(bytes() + n, ' ', max_length - n);
   }
+  // The same for an area of which only the first `used` bytes may hold
+  // anything but spaces: only those are blanked. Returns the new such count.
+  std::size_t load(std::string_view stored, std::size_t used) {
+    const std::size_t n = stored.size() < max_length ? stored.size() : max_length;
+    std::memcpy(bytes(), stored.data(), n);
+    if (used > max_length) used = max_length;
+    if (used > n) std::memset(bytes() + n, ' ', used - n);
+    return n;
+  }
 };
 
 static_assert(sizeof(MemletRecord) == MemletRecord::max_length);
