@@ -66,16 +66,90 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+bool plain_ascii(unsigned char c) { return c >= 32 && c < 127; }
+}  // namespace
+
+void append_cp437_as_utf8(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of plain ASCII, most of any text, go across whole.
+    std::size_t run = i;
+    while (run < text.size() && plain_ascii(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) return;
+    append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(text[run])));
+    i = run + 1;
+  }
+}
+
 std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  append_cp437_as_utf8(out, text);
+  return out;
+}
+
+std::string cp437_name_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127) {
+    if (c < 128) {
       out.push_back(ch);
     } else {
-      append_utf8(out, cp437_to_unicode(c));
+      append_utf8(out, kHigh[c - 128]);
     }
+  }
+  return out;
+}
+
+std::size_t read_utf8_as_cp437(std::string_view bytes, char& out) {
+  if (bytes.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  out = bytes[0];
+  if (lead < 0x80) return 1;
+  // The number of continuation bytes, and the range the first one must fall
+  // in: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+  std::size_t more = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;  // a continuation byte alone, or a byte UTF-8 never uses
+  }
+  if (bytes.size() <= more) return 1;  // cut short by the end of the text
+  for (std::size_t i = 1; i <= more; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < low || b > high) return 1;
+    cp = (cp << 6) | (b & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  const int c = unicode_to_cp437(cp);
+  out = c >= 128 ? static_cast<char>(c) : no_cp437_form;
+  return more + 1;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char c = 0;
+    text.remove_prefix(read_utf8_as_cp437(text, c));
+    out.push_back(c);
   }
   return out;
 }

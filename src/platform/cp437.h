@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,11 +8,37 @@ namespace gm {
 
 // Code page 437 <-> Unicode. Every byte has a glyph, so text written with
 // write_text never sends a raw control character to the terminal.
+//
+// Inside the program a character is one code page 437 byte; text that goes
+// to or comes from Linux (the terminal, the print file, file names, the
+// control and help files) is UTF-8, converted here and nowhere else.
 char32_t cp437_to_unicode(unsigned char c);
 // 0 when the code point has no code page 437 form (or only a control form).
 int unicode_to_cp437(char32_t cp);
 void append_utf8(std::string& out, char32_t cp);
+
+// Text to be shown or printed: every byte as its glyph, so no control
+// character ever reaches the terminal or the printer.
 std::string cp437_to_utf8(std::string_view text);
+void append_cp437_as_utf8(std::string& out, std::string_view text);
+
+// A file name, or a line of a text file: bytes below 128 stay as they are
+// (a control byte stays a control byte), the upper half becomes UTF-8.
+// utf8_to_cp437 gives every such text back exactly.
+std::string cp437_name_to_utf8(std::string_view text);
+
+// What a character that code page 437 cannot show becomes when read.
+inline constexpr char no_cp437_form = '?';
+
+// Reads one character from the start of bytes (which holds at least four
+// bytes, or all that are left) into out and returns how many bytes it took.
+// A well-formed UTF-8 character becomes its code page 437 byte, or
+// no_cp437_form; a byte that does not begin one is taken as a code page 437
+// byte by itself, so text written in code page 437 still reads (except
+// where its bytes happen to form UTF-8: a box or Greek character followed
+// by an accented letter or a box character).
+std::size_t read_utf8_as_cp437(std::string_view bytes, char& out);
+std::string utf8_to_cp437(std::string_view text);
 
 // Box-drawing characters as code page 437 bytes.
 namespace box {

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/fd_io.h"
 
 namespace gm {
@@ -39,9 +40,10 @@ void FilePrinter::print_at_new_page(std::string_view line) {
 }
 
 void FilePrinter::put_line(std::string_view line) {
-  const auto last = line.find_last_not_of(' ');
-  line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
-  pending_.append(line);
+  std::size_t n = line.size();
+  while (n > 0 && line[n - 1] == ' ') --n;
+  // The print file is UTF-8, like any text file on Linux.
+  append_cp437_as_utf8(pending_, line.substr(0, n));
   pending_.push_back('\n');
   if (pending_.size() >= flush_threshold) flush();
 }

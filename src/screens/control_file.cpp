@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/cp437.h"
 #include "screens/text_line_reader.h"
 
 namespace gm {
@@ -38,6 +39,10 @@ std::string_view trimmed_name(const Field<30>& memlet_file_name) {
   return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
+std::string memlet_file_path(const Field<30>& memlet_file_name) {
+  return cp437_name_to_utf8(trimmed_name(memlet_file_name));
+}
+
 Field<30> read_control_file() {
   Field<30> name;
   TextLineReader file;
@@ -48,7 +53,7 @@ Field<30> read_control_file() {
 }
 
 bool write_control_file(const Field<30>& memlet_file_name) {
-  std::string content(trimmed_name(memlet_file_name));
+  std::string content = memlet_file_path(memlet_file_name);
   content += "\r\n";
   // Written aside and renamed over the old one, so that a run that dies
   // half-way never leaves a control file without its name.

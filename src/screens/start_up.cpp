@@ -35,7 +35,7 @@ bool something_at(const std::string& path) {
 // Opens the memlet file for update, creating it with its control record
 // when it does not exist. Failures show when the control record is read.
 void open_memlet_file(RunState& s) {
-  const std::string name(trimmed_name(s.memlet_file_name));
+  const std::string name = memlet_file_path(s.memlet_file_name);
   if (name.empty() || name.find('\0') != std::string::npos) return;  // names no file
   const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
   if (opened.ok()) {
