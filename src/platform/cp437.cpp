@@ -139,7 +139,8 @@ std::size_t read_utf8_as_cp437(std::string_view bytes, char& out) {
     high = 0xBF;
   }
   const int c = unicode_to_cp437(cp);
-  out = c >= 128 ? static_cast<char>(c) : no_cp437_form;
+  if (c < 128) return 1;  // code page 437 has no such character
+  out = static_cast<char>(c);
   return more + 1;
 }
 

@@ -27,16 +27,14 @@ void append_cp437_as_utf8(std::string& out, std::string_view text);
 // utf8_to_cp437 gives every such text back exactly.
 std::string cp437_name_to_utf8(std::string_view text);
 
-// What a character that code page 437 cannot show becomes when read.
-inline constexpr char no_cp437_form = '?';
-
 // Reads one character from the start of bytes (which holds at least four
 // bytes, or all that are left) into out and returns how many bytes it took.
-// A well-formed UTF-8 character becomes its code page 437 byte, or
-// no_cp437_form; a byte that does not begin one is taken as a code page 437
-// byte by itself, so text written in code page 437 still reads (except
-// where its bytes happen to form UTF-8: a box or Greek character followed
-// by an accented letter or a box character).
+// The UTF-8 form of a code page 437 character becomes its byte; any other
+// byte is taken as a code page 437 byte by itself. So text written in code
+// page 437 still reads (except where its bytes happen to be the UTF-8 form
+// of a code page 437 character: a box character followed by an accented
+// letter), and a character that code page 437 lacks shows as the glyphs of
+// its bytes rather than vanishing.
 std::size_t read_utf8_as_cp437(std::string_view bytes, char& out);
 std::string utf8_to_cp437(std::string_view text);
 

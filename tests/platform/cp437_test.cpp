@@ -28,12 +28,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BoxCharacters", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x94\x82\xE2\x95\xA7",
                  "\xC9\xCD\xBB\xB3\xCF"},
         ReadCase{"NoBreakSpace", "\xC2\xA0", "\xFF"},
-        // Well-formed, but code page 437 has no form for them.
-        ReadCase{"EuroAndCjkAndEmoji", "\xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x98\x80", "? ? ?"},
-        ReadCase{"UpperHalfControl", "\xC2\x85", "?"},
+        // Well-formed, but code page 437 has no such character: its bytes
+        // show as their glyphs.
+        ReadCase{"EuroAndCjkAndEmoji", "\xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x98\x80",
+                 "\xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+        ReadCase{"UpperHalfControl", "\xC2\x85", "\xC2\x85"},
         // Code page 437 as an older build wrote it: each byte is itself.
         ReadCase{"Cp437Name", "Caf\x82.DAT", "Caf\x82.DAT"},
         ReadCase{"Cp437ShadesAndLines", "\xB0\xB1\xB2\xB3\xBA", "\xB0\xB1\xB2\xB3\xBA"},
+        ReadCase{"Cp437BoxRow", "\xC9\xCD\xCD\xBB", "\xC9\xCD\xCD\xBB"},
+        ReadCase{"Cp437SharpSBeforeAccents", "\xE1\xA4\x8E", "\xE1\xA4\x8E"},
         ReadCase{"Cp437UmlautsAtTheEnd", "M\x81ller\x84", "M\x81ller\x84"},
         ReadCase{"LeadByteCutShortByTheEnd", "ab\xE2\x95", "ab\xE2\x95"},
         ReadCase{"LeadByteBeforeAscii", "\xC3" "A", "\xC3" "A"},
@@ -71,8 +75,8 @@ TEST(Cp437, ReadingOneCharacterTakesItsBytes) {
   char c = 0;
   EXPECT_EQ(read_utf8_as_cp437("\xE2\x95\x90z", c), 3u);
   EXPECT_EQ(c, '\xCD');
-  EXPECT_EQ(read_utf8_as_cp437("\xF0\x9F\x98\x80", c), 4u);
-  EXPECT_EQ(c, no_cp437_form);
+  EXPECT_EQ(read_utf8_as_cp437("\xF0\x9F\x98\x80", c), 1u);
+  EXPECT_EQ(c, '\xF0');
   EXPECT_EQ(read_utf8_as_cp437("\x82z", c), 1u);
   EXPECT_EQ(c, '\x82');
 }
