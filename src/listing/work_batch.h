@@ -25,7 +25,9 @@ class WorkBatch {
   static constexpr std::size_t default_max_bytes = 16 * 1024 * 1024;
 
   explicit WorkBatch(std::size_t max_bytes = default_max_bytes) : max_bytes_(max_bytes) {}
-  void add(std::size_t day, std::string_view record);
+  // Holds a record given as its fixed part (date, time, number ...) and
+  // its description.
+  void add(std::size_t day, std::string_view fixed_part, std::string_view description);
   bool full() const { return bytes_ >= max_bytes_; }
   bool empty() const { return bytes_ == 0; }
   // Writes every held record, day by day in time order, and forgets them.
@@ -46,6 +48,9 @@ class WorkBatch {
   std::array<std::string, max_listing_days> records_;
   std::array<std::vector<Held>, max_listing_days> held_;
   std::array<std::vector<std::uint64_t>, max_listing_days> order_;
+  // Most memlets have no time, and blanks sort before any time typed: those
+  // are held apart, already in their order, and only the rest is sorted.
+  std::array<std::vector<std::uint32_t>, max_listing_days> untimed_;
   std::size_t max_bytes_;
   std::size_t bytes_ = 0;
 };

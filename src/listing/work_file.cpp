@@ -74,15 +74,15 @@ bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
   day.has_entries = 'Y';
   const MemletRecord& m = s.current_memlet;
   const int length = stored_description_length(m);
-  // Every byte of the record's first 29 + length is written below; the rest
-  // of the area is never read.
+  // Only the fixed part is built here, every byte of it written below; the
+  // description goes from the memlet straight into the batch.
   WorkRecord& work = s.listing.walk_record;
   put_length(work.description_length, length);
-  std::memcpy(work.description.data(), m.description.data(), static_cast<std::size_t>(length));
   set_day(work, day);
   std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
   work.work_number = m.memlet_number;
-  s.listing.work_batch.add(i, work.record(WorkRecord::fixed_length + static_cast<std::size_t>(length)));
+  s.listing.work_batch.add(i, work.record(WorkRecord::fixed_length),
+                           std::string_view(m.description.data(), static_cast<std::size_t>(length)));
   return !s.listing.work_batch.full() || write_held_records(s, work_file);
 }
 
