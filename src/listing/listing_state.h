@@ -8,6 +8,7 @@
 #include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
 #include "listing/work_record.h"
+#include "memlets/memlet_record.h"
 #include "screens/field.h"
 
 namespace gm {
@@ -38,7 +39,7 @@ struct ListingState {
   // much of current_memlet may hold more than spaces, and the work record
   // being built.
   std::string walk_read;
-  std::size_t walk_used = 0;
+  std::size_t walk_used = MemletRecord::max_length;
   WorkRecord walk_record;
 
   // The report.
