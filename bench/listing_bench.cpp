@@ -29,10 +29,10 @@
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "listing/list_things_to_do.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_file.h"
+#include "records/work_record.h"
+#include "memlet_file/memlet_file.h"
 #include "platform/file_printer.h"
-#include "screens/run_state.h"
+#include "app/run_state.h"
 
 namespace {
 

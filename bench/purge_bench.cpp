@@ -14,9 +14,9 @@
 
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
-#include "screens/run_state.h"
+#include "app/run_state.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
-#include "memlets/memlet_record.h"
-#include "screens/run_state.h"
-#include "screens/start_up.h"
+#include "records/memlet_record.h"
+#include "app/run_state.h"
+#include "app/start_up.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds and runs every test, then runs them again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Checks the layering of src/, builds and runs every test, then runs them
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+python3 scripts/check_layers.py
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo

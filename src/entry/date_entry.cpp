@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "entry/field_rules.h"
+#include "records/field_rules.h"
 #include "entry/sub_field.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -24,7 +24,7 @@ constexpr DatePart day_part{61, true, day_limits, "DAY MUST BE ^^ OR VALID DAY-H
 constexpr DatePart year_part{64, false, year_limits, "YEAR MUST BE ^^ OR > 85 - HIT ENTER TO CONTINUE"};
 
 // Returns only with an accepted value (key code 0 or Enter) or with Esc.
-int enter_date_part(RunState& s, const DatePart& part, Field<2>& value) {
+int enter_date_part(MemletRun& s, const DatePart& part, Field<2>& value) {
   for (;;) {
     const int code = accept_sub_field(s, date_row, part.column, value.span());
     if (part.right_align && value[1] == ' ') {
@@ -43,11 +43,11 @@ int enter_date_part(RunState& s, const DatePart& part, Field<2>& value) {
 
 }  // namespace
 
-int enter_date_month(RunState& s) { return enter_date_part(s, month_part, s.current_memlet.date_month); }
-int enter_date_day(RunState& s) { return enter_date_part(s, day_part, s.current_memlet.date_day); }
-int enter_date_year(RunState& s) { return enter_date_part(s, year_part, s.current_memlet.date_year); }
+int enter_date_month(MemletRun& s) { return enter_date_part(s, month_part, edit_current_memlet(s).date_month); }
+int enter_date_day(MemletRun& s) { return enter_date_part(s, day_part, edit_current_memlet(s).date_day); }
+int enter_date_year(MemletRun& s) { return enter_date_part(s, year_part, edit_current_memlet(s).date_year); }
 
-int enter_date(RunState& s) {
+int enter_date(MemletRun& s) {
   int code = enter_date_month(s);
   if (code == key_code::esc) return code;
   code = enter_date_day(s);

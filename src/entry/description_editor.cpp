@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "entry/editor_state.h"
-#include "screens/help_viewer.h"
-#include "screens/terminal.h"
+#include "ui/help_viewer.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view delete_not_active = "DELETE NOT ACTIVE FOR THIS RELEA
 
 class DescriptionEditor {
  public:
-  explicit DescriptionEditor(RunState& s) : s_(s), buffer_(s.description_buffer) {}
+  explicit DescriptionEditor(MemletRun& s) : s_(s), buffer_(s.description_buffer) {}
   int run();
 
  private:
@@ -39,7 +39,7 @@ class DescriptionEditor {
   void help();
   int read_key();
 
-  RunState& s_;
+  MemletRun& s_;
   Field<400>& buffer_;
   EditorState e_;
 };
@@ -208,6 +208,6 @@ int DescriptionEditor::run() {
 
 }  // namespace
 
-int edit_description(RunState& s) { return DescriptionEditor(s).run(); }
+int edit_description(MemletRun& s) { return DescriptionEditor(s).run(); }
 
 }  // namespace gm

@@ -2,16 +2,16 @@
 
 #include <string_view>
 
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-int accept_sub_field(RunState& s, int row, int column, std::span<char> field) {
+int accept_sub_field(ScreenState& s, int row, int column, std::span<char> field) {
   highlight_field(s, row, column, std::string_view(field.data(), field.size()));
   return accept_field(s, field, FieldKind::text);
 }
 
-void write_sub_field(RunState& s, int row, int column, std::span<const char> field) {
+void write_sub_field(ScreenState& s, int row, int column, std::span<const char> field) {
   write_at(s, row, column, std::string_view(field.data(), field.size()));
 }
 

@@ -3,16 +3,16 @@
 // main screen and the common answer to the key that ended it.
 #include <span>
 
-#include "screens/entry_keys.h"
-#include "screens/run_state.h"
+#include "ui/entry_keys.h"
+#include "ui/screen_state.h"
 
 namespace gm {
 
 // Shows the sub-field's content in reverse video, reads it as a text field
 // with the cursor on its first character, and returns the key code.
-int accept_sub_field(RunState& s, int row, int column, std::span<char> field);
+int accept_sub_field(ScreenState& s, int row, int column, std::span<char> field);
 
 // Writes the sub-field in normal video at its place.
-void write_sub_field(RunState& s, int row, int column, std::span<const char> field);
+void write_sub_field(ScreenState& s, int row, int column, std::span<const char> field);
 
 }  // namespace gm

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "entry/field_rules.h"
+#include "records/field_rules.h"
 #include "entry/sub_field.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -26,8 +26,8 @@ bool time_accepted(const MemletRecord& m) {
 
 }  // namespace
 
-int enter_time(RunState& s) {
-  MemletRecord& m = s.current_memlet;
+int enter_time(MemletRun& s) {
+  MemletRecord& m = edit_current_memlet(s);
   for (;;) {
     int code = accept_sub_field(s, time_row, hour_column, m.time_hour.span());
     // A single digit typed into the hour is the hour: "5 " means " 5".
@@ -69,8 +69,8 @@ int enter_time(RunState& s) {
   }
 }
 
-int enter_day(RunState& s) {
-  MemletRecord& m = s.current_memlet;
+int enter_day(MemletRun& s) {
+  MemletRecord& m = edit_current_memlet(s);
   for (;;) {
     // The weekday and the week of the month are entered as one field of four.
     Field<4> day;

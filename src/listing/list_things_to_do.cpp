@@ -4,15 +4,14 @@
 #include <string>
 
 #include "keyed_file/keyed_file.h"
-#include "listing/calendar.h"
+#include "records/calendar.h"
 #include "listing/listing_days.h"
 #include "listing/listing_request.h"
 #include "listing/report.h"
 #include "listing/work_file.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_file.h"
-#include "screens/main_screen.h"
-#include "screens/terminal.h"
+#include "records/work_record.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -35,7 +34,7 @@ class PrinterSession {
   bool open_ = true;
 };
 
-void read_today(RunState& s) {
+void read_today(ListingRun& s) {
   const CalendarDate d = s.clock.today();
   Field<6>& today = s.listing.today;
   put_two_digits(today.data(), d.year % 100);
@@ -53,7 +52,7 @@ void to_year_offset(Field<6>& date) {
   put_two_digits(date.data() + 4, year - 85);
 }
 
-void show_working(RunState& s) {
+void show_working(ListingRun& s) {
   clear_screen(s);
   move_cursor(s, 12, 32);
   set_attribute(s, Attribute::blinking_reverse);
@@ -63,7 +62,7 @@ void show_working(RunState& s) {
 
 }  // namespace
 
-void list_things_to_do(RunState& s) {
+void list_things_to_do(ListingRun& s) {
   KeyedFile work_file(s.files, Durability::scratch);
   for (;;) {
     s.current_screen = '2';

@@ -1,9 +1,9 @@
 #pragma once
-#include "screens/run_state.h"
+#include "listing/listing_state.h"
 
 namespace gm {
 
-void list_things_to_do(RunState& s);
-void paint_listing_request(RunState& s);
+void list_things_to_do(ListingRun& s);
+void paint_listing_request(ListingRun& s);
 
 }  // namespace gm

@@ -2,16 +2,10 @@
 
 #include <string_view>
 
-#include "memlets/memlet_record.h"
+#include "records/memlet_record.h"
 
 namespace gm {
 namespace {
-
-// A two-digit part as a number, or -1 for the wildcard or anything else.
-int number(const char* p) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
-  return (p[0] - '0') * 10 + (p[1] - '0');
-}
 
 // 0 (Monday) to 6, or -1 for a name that is none of them.
 int weekday_number(std::string_view name) { return weekday_number_of(name) - 1; }
@@ -26,8 +20,8 @@ void ListingDayIndex::build(const ListingDays& days) {
   all_.clear();
   for (std::size_t i = 0; i < days.size() && days[i].in_use(); ++i) {
     const auto at = static_cast<std::uint8_t>(i);
-    const int month = number(days[i].date_month.data());
-    const int day = number(days[i].date_day.data());
+    const int month = two_digit_number(days[i].date_month.data());
+    const int day = two_digit_number(days[i].date_day.data());
     const int weekday = weekday_number(days[i].weekday_name.view());
     all_.push_back(at);
     const bool month_ok = month >= 1 && month <= 12;
@@ -42,8 +36,8 @@ void ListingDayIndex::build(const ListingDays& days) {
 const std::vector<std::uint8_t>& ListingDayIndex::candidates(const MemletRecord& memlet) const {
   const bool month_free = memlet.date_month == "^^";
   const bool day_free = memlet.date_day == "^^";
-  const int month = number(memlet.date_month.data());
-  const int day = number(memlet.date_day.data());
+  const int month = two_digit_number(memlet.date_month.data());
+  const int day = two_digit_number(memlet.date_day.data());
   // A given part that is not a number matches no day.
   if ((!month_free && (month < 1 || month > 12)) || (!day_free && (day < 0 || day > 31))) return none_;
   if (!month_free && !day_free) return by_month_day_[static_cast<std::size_t>(month * 32 + day)];

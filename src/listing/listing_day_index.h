@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "listing/listing_day.h"
-#include "memlets/memlet_record.h"
+#include "records/listing_day.h"
+#include "records/memlet_record.h"
 
 namespace gm {
 

@@ -1,24 +1,14 @@
 #include "listing/listing_days.h"
 
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-void fill_listing_day(ListingDay& day, CalendarDay slot, int year_offset, int month, int day_of_month) {
-  const int number = slot.weekday_number - '1';
-  day.weekday_name.assign(number >= 0 && number < 7 ? weekday_names[static_cast<std::size_t>(number)] : "   ");
-  day.week_of_month = slot.week_of_month;
-  put_two_digits(day.date_month.data(), month);
-  put_two_digits(day.date_day.data(), day_of_month);
-  put_two_digits(day.date_year.data(), year_offset + 85);
-  day.has_entries = 'N';
-}
-
-void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date) {
+void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.
-  CalendarDate2 run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
+  YearOffsetDate run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
                     two_digits(start_date.data() + 2)};
-  const CalendarDate2 end{two_digits(end_date.data() + 4), two_digits(end_date.data()),
+  const YearOffsetDate end{two_digits(end_date.data() + 4), two_digits(end_date.data()),
                           two_digits(end_date.data() + 2)};
   auto later_than_end = [&] {
     if (run.year_offset != end.year_offset) return run.year_offset > end.year_offset;

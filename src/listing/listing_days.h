@@ -1,14 +1,10 @@
 #pragma once
 // The expansion of a listing's date range into its days.
-#include "listing/calendar.h"
-#include "listing/listing_day.h"
-#include "screens/run_state.h"
+#include "records/calendar.h"
+#include "records/listing_day.h"
+#include "listing/listing_state.h"
 
 namespace gm {
-
-// Fills day as in use for the date (year offset, month, day) whose calendar
-// slot is given: the weekday name and week from the slot, the real year.
-void fill_listing_day(ListingDay& day, CalendarDay slot, int year_offset, int month, int day_of_month);
 
 inline constexpr std::string_view range_too_long =
     "CANNOT HAVE A RANGE > 60 DAYS-HIT ENTER TO CONTINUE";
@@ -18,6 +14,6 @@ inline constexpr std::string_view range_too_long =
 // sets them empty first); start_date is the running date and is left one
 // past the last day expanded. More than 60 days: the message, a wait, and
 // the first 60 days. The days are then indexed for the walk.
-void build_listing_days(RunState& s, Field<6>& start_date, const Field<6>& end_date);
+void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date);
 
 }  // namespace gm

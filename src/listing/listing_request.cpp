@@ -1,8 +1,8 @@
 #include "listing/listing_request.h"
 
 #include "listing/list_things_to_do.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -32,12 +32,12 @@ constexpr int choice_row = 18;
 constexpr int choice_column = 45;
 
 bool in_range(const char* p, std::string_view low, std::string_view high) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  if (!is_two_digits(p)) return false;
   const std::string_view part(p, 2);
   return part >= low && part <= high;
 }
 
-int enter_date_field(RunState& s, Field<6>& date, int column, bool blank_means_start) {
+int enter_date_field(ListingRun& s, Field<6>& date, int column, bool blank_means_start) {
   for (;;) {
     move_cursor(s, date_row, column);
     const int code = accept_field(s, date, FieldKind::text);
@@ -60,7 +60,7 @@ bool is_listing_date(const Field<6>& date) {
          in_range(date.data() + 4, "86", "98");
 }
 
-void paint_listing_request(RunState& s) {
+void paint_listing_request(ListingRun& s) {
   clear_screen(s);
   draw_box_top(s, 8);
   for (int row = 9; row <= 18; ++row) draw_box_row(s, row);
@@ -72,13 +72,13 @@ void paint_listing_request(RunState& s) {
   write_at(s, date_row, end_column, s.listing.end_date.view());
 }
 
-int enter_start_date(RunState& s) {
+int enter_start_date(ListingRun& s) {
   return enter_date_field(s, s.listing.start_date, start_column, false);
 }
 
-int enter_end_date(RunState& s) { return enter_date_field(s, s.listing.end_date, end_column, true); }
+int enter_end_date(ListingRun& s) { return enter_date_field(s, s.listing.end_date, end_column, true); }
 
-int enter_output_choice(RunState& s) {
+int enter_output_choice(ListingRun& s) {
   // Typed into a copy, so that output_choice only ever holds an accepted
   // choice; a refused letter is still shown when the field comes back.
   char choice = s.listing.output_choice;

@@ -4,8 +4,8 @@
 // ended the entry.
 #include <string_view>
 
-#include "memlets/memlet_file.h"
-#include "screens/run_state.h"
+#include "memlet_file/memlet_file.h"
+#include "listing/listing_state.h"
 
 namespace gm {
 
@@ -13,9 +13,9 @@ inline constexpr std::string_view invalid_date = "INVALID DATE ";
 inline constexpr std::string_view must_be_s_or_p = "MUST BE S OR P";
 inline constexpr std::string_view working_indicator = "  Working...  ";
 
-int enter_start_date(RunState& s);
-int enter_end_date(RunState& s);
-int enter_output_choice(RunState& s);
+int enter_start_date(ListingRun& s);
+int enter_end_date(ListingRun& s);
+int enter_output_choice(ListingRun& s);
 
 // MMDDYY with two digits in each part, month 01-12, day 01-31, year 86-98.
 bool is_listing_date(const Field<6>& date);

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "keyed_file/file_status.h"
-#include "listing/calendar.h"
-#include "listing/listing_day.h"
+#include "records/calendar.h"
+#include "records/listing_day.h"
 #include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_record.h"
-#include "screens/field.h"
+#include "memlet_file/memlet_state.h"
+#include "records/field.h"
+#include "records/memlet_record.h"
+#include "records/work_record.h"
 
 namespace gm {
 
@@ -45,6 +46,14 @@ struct ListingState {
   // The report.
   int line_counter = 61;  // screen: row last used; printer: lines on the page
   Field<6> last_date;     // YYMMDD of the last day heading
+};
+
+// The run as the listing sees it. MemletRun is a virtual base, so that the
+// whole run, which is also the purge's, holds one of it.
+struct ListingRun : virtual MemletRun {
+  ListingRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
+      : MemletRun(console_, clock_, printer_, files_) {}
+  ListingState listing;
 };
 
 }  // namespace gm

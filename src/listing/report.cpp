@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "memlets/memlet_record.h"
-#include "screens/terminal.h"
+#include "records/memlet_record.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::string_view blank_print_line(
     "                                                                                ");
 static_assert(blank_print_line.size() == 80);
 
-bool to_printer(const RunState& s) { return s.listing.output_choice == 'P'; }
+bool to_printer(const ListingRun& s) { return s.listing.output_choice == 'P'; }
 
 std::string_view weekday_text(const Field<3>& name) {
   static constexpr std::string_view texts[] = {"MONDAY,",  "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
@@ -26,22 +26,12 @@ std::string_view month_text(const Field<2>& month) {
   static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
                                                "MAY",     "JUNE",     "JULY",      "AUGUST",
                                                "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-  if (month[0] < '0' || month[0] > '9' || month[1] < '0' || month[1] > '9') return "";
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  const int m = two_digit_number(month.data());
   return m >= 1 && m <= 12 ? texts[m - 1] : "";
 }
 
-std::string_view description_line(const RunState& s, int k) {
+std::string_view description_line(const ListingRun& s, int k) {
   return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
-}
-
-std::size_t description_length_of(const WorkRecord& work) {
-  std::size_t n = 0;
-  for (char ch : work.description_length.c) {
-    if (ch < '0' || ch > '9') return 400;
-    n = n * 10 + static_cast<std::size_t>(ch - '0');
-  }
-  return n > 400 ? 400 : n;
 }
 
 constexpr std::string_view blank_line50("                                                  ");
@@ -50,7 +40,7 @@ static_assert(blank_line50.size() == 50);
 bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
 
 // A line of the report filled with blanks to the printer's 80 characters.
-void print_line(RunState& s, int advance, std::string_view line) {
+void print_line(ListingRun& s, int advance, std::string_view line) {
   std::array<char, 80> out;
   out.fill(' ');
   line.copy(out.data(), line.size() < out.size() ? line.size() : out.size());
@@ -59,12 +49,12 @@ void print_line(RunState& s, int advance, std::string_view line) {
 
 }  // namespace
 
-void print_report(RunState& s, KeyedFile& work_file) {
+void print_report(ListingRun& s, KeyedFile& work_file) {
   Report report;
   while (s.end_of_file_flag != 'Y') report_record(s, work_file, report);
 }
 
-void report_record(RunState& s, KeyedFile& work_file, Report& report) {
+void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
   std::string& stored = report.stored;
   s.listing.work_status = work_file.read_next(stored);
   if (s.listing.work_status.end_of_file()) {
@@ -86,7 +76,7 @@ void report_record(RunState& s, KeyedFile& work_file, Report& report) {
   std::memset(work.bytes() + fixed, ' ', WorkRecord::fixed_length - fixed);
   if (work.date() != s.listing.last_date.view()) day_heading(s, work);
   // The stored length, but never more than the record holds.
-  std::size_t length = description_length_of(work);
+  std::size_t length = static_cast<std::size_t>(description_length_value(work.description_length));
   const std::size_t held = stored.size() - fixed;
   if (length > held) length = held;
   if (length > 400) length = 400;
@@ -98,7 +88,7 @@ void report_record(RunState& s, KeyedFile& work_file, Report& report) {
   report_detail(s, report);
 }
 
-void pause_screen(RunState& s) {
+void pause_screen(ListingRun& s) {
   if (to_printer(s)) return;
   move_cursor(s, 25, 10);
   set_attribute(s, Attribute::blinking_reverse);
@@ -109,7 +99,7 @@ void pause_screen(RunState& s) {
   clear_screen(s);
 }
 
-void day_heading(RunState& s, const WorkRecord& work) {
+void day_heading(ListingRun& s, const WorkRecord& work) {
   pause_screen(s);
   const Field<58> heading = heading_line(work);
   if (!to_printer(s)) {
@@ -182,7 +172,7 @@ void put_number_and_time(const WorkRecord& work, Field<74>& detail_line) {
   }
 }
 
-void report_detail(RunState& s, Report& report) {
+void report_detail(ListingRun& s, Report& report) {
   const WorkRecord& work = report.work;
   Field<74>& line = report.detail_line;
   const bool printer = to_printer(s);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "keyed_file/keyed_file.h"
-#include "listing/work_record.h"
-#include "screens/field.h"
-#include "screens/run_state.h"
+#include "records/work_record.h"
+#include "records/field.h"
+#include "listing/listing_state.h"
 
 namespace gm {
 
@@ -29,11 +29,11 @@ struct Report {
 
 // Expects end_of_file_flag "N", last_date blank, line_counter 61 and the work
 // file open for input; reads it to its end.
-void print_report(RunState& s, KeyedFile& work_file);
-void report_record(RunState& s, KeyedFile& work_file, Report& report);
-void day_heading(RunState& s, const WorkRecord& work);
-void report_detail(RunState& s, Report& report);
-void pause_screen(RunState& s);
+void print_report(ListingRun& s, KeyedFile& work_file);
+void report_record(ListingRun& s, KeyedFile& work_file, Report& report);
+void day_heading(ListingRun& s, const WorkRecord& work);
+void report_detail(ListingRun& s, Report& report);
+void pause_screen(ListingRun& s);
 
 // The 29-character date text: "WEDNESDAY, JANUARY 1,1986" and blanks.
 Field<29> compose_heading_date(const WorkRecord& work);

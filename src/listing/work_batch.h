@@ -14,7 +14,7 @@
 
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
-#include "listing/listing_day.h"
+#include "records/listing_day.h"
 
 namespace gm {
 

@@ -2,19 +2,13 @@
 
 #include <cstring>
 
-#include "listing/memlet_falls_on.h"
-#include "listing/work_record.h"
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "records/memlet_falls_on.h"
+#include "records/work_record.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
-
-void put_length(Field<3>& field, int length) {
-  field[0] = static_cast<char>('0' + length / 100 % 10);
-  field[1] = static_cast<char>('0' + length / 10 % 10);
-  field[2] = static_cast<char>('0' + length % 10);
-}
 
 void set_day(WorkRecord& work, const ListingDay& day) {
   work.work_year = day.date_year;
@@ -26,25 +20,25 @@ void set_day(WorkRecord& work, const ListingDay& day) {
 // Every failed write stops the build: a duplicate, a full disk, or a file
 // that could not be written at all. Going on would list days as empty that
 // are not.
-bool check_write(RunState& s, FileStatus status) {
+bool check_write(ListingRun& s, FileStatus status) {
   s.listing.work_status = status;
   if (status.ok()) return true;
   show_message_and_wait(s, error_writing_work_file);
   return false;
 }
 
-bool write(RunState& s, KeyedFile& work_file, const WorkRecord& work, std::size_t length) {
+bool write(ListingRun& s, KeyedFile& work_file, const WorkRecord& work, std::size_t length) {
   return check_write(s, work_file.write(work.record(length)));
 }
 
-bool write_held_records(RunState& s, KeyedFile& work_file) {
+bool write_held_records(ListingRun& s, KeyedFile& work_file) {
   if (s.listing.work_batch.empty()) return true;
   return check_write(s, s.listing.work_batch.write_all(work_file));
 }
 
 }  // namespace
 
-void select_memlets(RunState& s, KeyedFile& work_file) {
+void select_memlets(ListingRun& s, KeyedFile& work_file) {
   const FileStatus read = read_next_memlet(s, s.listing.walk_read, s.listing.walk_used);
   if (s.end_of_file_flag == 'Y') {
     if (write_held_records(s, work_file)) write_no_activity_records(s, work_file);
@@ -69,7 +63,7 @@ void select_memlets(RunState& s, KeyedFile& work_file) {
   }
 }
 
-bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
+bool write_work_record(ListingRun& s, KeyedFile& work_file, std::size_t i) {
   ListingDay& day = s.listing.listing_days[i];
   day.has_entries = 'Y';
   const MemletRecord& m = s.current_memlet;
@@ -77,7 +71,7 @@ bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
   // Only the fixed part is built here, every byte of it written below; the
   // description goes from the memlet straight into the batch.
   WorkRecord& work = s.listing.walk_record;
-  put_length(work.description_length, length);
+  put_description_length(work.description_length, length);
   set_day(work, day);
   std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
   work.work_number = m.memlet_number;
@@ -86,11 +80,11 @@ bool write_work_record(RunState& s, KeyedFile& work_file, std::size_t i) {
   return !s.listing.work_batch.full() || write_held_records(s, work_file);
 }
 
-void write_no_activity_records(RunState& s, KeyedFile& work_file) {
+void write_no_activity_records(ListingRun& s, KeyedFile& work_file) {
   WorkRecord work;
   work.work_time.fill(' ');
   work.work_number.assign(no_activity_number);
-  put_length(work.description_length, static_cast<int>(no_activity_text.size()));
+  put_description_length(work.description_length, static_cast<int>(no_activity_text.size()));
   std::memcpy(work.description.data(), no_activity_text.data(), no_activity_text.size());
   for (const ListingDay& day : s.listing.listing_days) {
     if (!day.in_use()) break;

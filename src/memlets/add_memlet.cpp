@@ -1,18 +1,18 @@
 #include "entry/date_entry.h"
 #include "entry/time_day_entry.h"
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
 #include "memlets/record_display.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-bool store_new_memlet(RunState& s, const Field<6>& number) {
+bool store_new_memlet(MemletRun& s, const Field<6>& number) {
   const int length = measure_description(s);
   if (length == 0) return false;  // nothing to remember: no message
   const std::size_t record_length = pack_description(s, length);
-  s.current_memlet.memlet_number = number;
+  edit_current_memlet(s).memlet_number = number;
   const FileStatus st = write_memlet(s, record_length);
   if (st.invalid_key()) {
     // A taken number, or no room left on the disk.
@@ -25,12 +25,12 @@ bool store_new_memlet(RunState& s, const Field<6>& number) {
   }
   show_message(s, memlet_message::added);
   update_control_record(s);
-  s.current_memlet.memlet_number = number;
+  edit_current_memlet(s).memlet_number = number;
   read_and_show_memlet(s);
   return true;
 }
 
-void add_memlet(RunState& s) {
+void add_memlet(MemletRun& s) {
   // Giving the number back restores the counter exactly; stepping down from
   // a wrapped 000000 would otherwise give 000001 and hand out old numbers.
   const Field<6> previous = s.last_memlet_number;
@@ -40,7 +40,7 @@ void add_memlet(RunState& s) {
   // Until a memlet has been shown the fields start blank; afterwards the new
   // memlet starts as a copy of what the record area holds.
   if (!s.memlet_shown) {
-    s.current_memlet.fill(' ');
+    edit_current_memlet(s).fill(' ');
     s.description_buffer.fill(' ');
   }
   show_memlet_number(s, number.view());
@@ -48,7 +48,7 @@ void add_memlet(RunState& s) {
   if (!edit_memlet_fields(s) || !store_new_memlet(s, number)) s.last_memlet_number = previous;
 }
 
-bool edit_memlet_fields(RunState& s) {
+bool edit_memlet_fields(MemletRun& s) {
   if (enter_time(s) == key_code::esc) return false;
   if (enter_day(s) == key_code::esc) return false;
   if (enter_date(s) == key_code::esc) return false;

@@ -1,13 +1,12 @@
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
 #include "memlets/record_display.h"
-#include "screens/main_screen.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-bool delete_current_memlet(RunState& s) {
+bool delete_current_memlet(MemletRun& s) {
   if (!delete_memlet_record(s).ok()) {
     // The memlet is still in the file and stays on the screen.
     show_message_and_wait(s, memlet_message::not_deleted);
@@ -19,7 +18,7 @@ bool delete_current_memlet(RunState& s) {
   return true;
 }
 
-void delete_memlet(RunState& s) {
+void delete_memlet(MemletRun& s) {
   for (;;) {
     if (enter_memlet_number(s) == key_code::esc) return;
     if (read_and_show_memlet(s).ok()) break;

@@ -1,10 +1,10 @@
 #include "entry/description_editor.h"
 #include "memlets/maintenance.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-int start_description_editor(RunState& s) {
+int start_description_editor(MemletRun& s) {
   // Only line 1 is drawn again: the editor starts on it.
   move_cursor(s, 13, 15);
   set_attribute(s, Attribute::reverse);

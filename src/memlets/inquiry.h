@@ -1,10 +1,10 @@
 #pragma once
-#include "screens/run_state.h"
+#include "memlet_file/memlet_state.h"
 
 namespace gm {
 
-void inquire_memlet(RunState& s);
-void page_forward(RunState& s);
-void page_back(RunState& s);
+void inquire_memlet(MemletRun& s);
+void page_forward(MemletRun& s);
+void page_back(MemletRun& s);
 
 }  // namespace gm

@@ -1,12 +1,12 @@
 #include "memlets/maintenance.h"
 #include "memlets/record_display.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-int enter_memlet_number(RunState& s) {
-  Field<6>& number = s.current_memlet.memlet_number;
+int enter_memlet_number(MemletRun& s) {
+  Field<6>& number = edit_current_memlet(s).memlet_number;
   for (;;) {
     highlight_field(s, 6, 48, zero_suppressed_number(number.view()));
     const int key = accept_field(s, number, FieldKind::numeric);

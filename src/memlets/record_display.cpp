@@ -1,7 +1,7 @@
 #include "memlets/record_display.h"
 
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -22,11 +22,11 @@ std::string suppress_zeros(std::string_view digits) {
 
 std::string zero_suppressed_number(std::string_view number) { return suppress_zeros<6>(number); }
 
-void show_memlet_number(RunState& s, std::string_view number) {
+void show_memlet_number(ScreenState& s, std::string_view number) {
   write_at(s, 6, 48, zero_suppressed_number(number));
 }
 
-void show_memlet(RunState& s) {
+void show_memlet(MemletRun& s) {
   const MemletRecord& m = s.current_memlet;
   s.memlet_shown = true;
   // 09 shows as " 9" and 00 as blanks; the minute is shown as stored.
@@ -48,7 +48,7 @@ void show_memlet(RunState& s) {
              s.description_buffer.view().substr(static_cast<std::size_t>(line) * 50, 50));
 }
 
-FileStatus read_and_show_memlet(RunState& s) {
+FileStatus read_and_show_memlet(MemletRun& s) {
   const FileStatus st = read_memlet(s);
   if (st.ok()) show_memlet(s);
   return st;

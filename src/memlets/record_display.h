@@ -1,13 +1,13 @@
 #pragma once
 #include <string_view>
 
-#include "screens/run_state.h"
+#include "memlet_file/memlet_state.h"
 
 namespace gm {
 
-void show_memlet(RunState& s);
-void show_memlet_number(RunState& s, std::string_view number);
-FileStatus read_and_show_memlet(RunState& s);
+void show_memlet(MemletRun& s);
+void show_memlet_number(ScreenState& s, std::string_view number);
+FileStatus read_and_show_memlet(MemletRun& s);
 // Leading zeros as spaces; all zeros (or all spaces) as six spaces.
 std::string zero_suppressed_number(std::string_view number);
 

@@ -1,18 +1,18 @@
 #pragma once
 // The P action: deletes in one pass the memlets whose dates lie wholly on or
 // before a purge date the user gives.
-#include "memlets/memlet_file.h"
-#include "screens/run_state.h"
+#include "memlet_file/memlet_file.h"
+#include "purge/purge_state.h"
 
 namespace gm {
 
 // The whole action; always gives the main screen back.
-void purge_memlets(RunState& s);
+void purge_memlets(PurgeRun& s);
 // The purge request screen (the help viewer repaints it for screen "3").
-void paint_purge_screen(RunState& s);
+void paint_purge_screen(PurgeRun& s);
 // Reads purge_date at (19, 43) until it is accepted or Esc; returns the key
 // code of the last entry.
-int enter_purge_date(RunState& s);
+int enter_purge_date(PurgeRun& s);
 
 // How a walk over the memlets ended.
 enum class PurgeWalkEnd {
@@ -23,7 +23,7 @@ enum class PurgeWalkEnd {
 // Reads every memlet from the current position on and deletes those the
 // purge rule removes. Stops at the first failure that leaves the file's
 // state in doubt.
-PurgeWalkEnd purge_walk(RunState& s);
+PurgeWalkEnd purge_walk(PurgeRun& s);
 
 inline constexpr std::string_view invalid_purge_date = "INVALID DATE - HIT ENTER";
 inline constexpr std::string_view error_deleting_memlet = "ERROR DELETING MEMLET RECORD-HIT ENTER";

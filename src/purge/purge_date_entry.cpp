@@ -1,7 +1,7 @@
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/entry_keys.h"
-#include "screens/terminal.h"
+#include "ui/entry_keys.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -9,7 +9,7 @@ constexpr int date_row = 19;
 constexpr int date_column = 43;
 }  // namespace
 
-int enter_purge_date(RunState& s) {
+int enter_purge_date(PurgeRun& s) {
   Field<6>& date = s.purge.purge_date;
   for (;;) {
     write_at(s, date_row, date_column, date.view());

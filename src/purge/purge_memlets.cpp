@@ -1,14 +1,13 @@
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/main_screen.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
 
 // Today from the clock, as MMDDYY.
-void set_purge_date_to_today(RunState& s) {
+void set_purge_date_to_today(PurgeRun& s) {
   const CalendarDate today = s.clock.today();
   char* d = s.purge.purge_date.data();
   put_two_digits(d, today.month);
@@ -16,14 +15,14 @@ void set_purge_date_to_today(RunState& s) {
   put_two_digits(d + 4, today.year % 100);
 }
 
-void report_reading_error(RunState& s) {
+void report_reading_error(PurgeRun& s) {
   show_message(s, error_reading_memlet_file);
   wait_for_enter(s);
 }
 
 }  // namespace
 
-void purge_memlets(RunState& s) {
+void purge_memlets(PurgeRun& s) {
   s.current_screen = '3';
   paint_purge_screen(s);
   set_purge_date_to_today(s);

@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::string_view wildcard = "^^";
 
-bool two_digits(std::string_view part) {
-  return part[0] >= '0' && part[0] <= '9' && part[1] >= '0' && part[1] <= '9';
-}
-
 // Above low and below high, as text.
 bool between(std::string_view part, std::string_view low, std::string_view high) {
   return part > low && part < high;
@@ -24,7 +20,7 @@ bool purge_date_valid(const Field<6>& purge_date) {
   const std::string_view month = d.substr(0, 2), day = d.substr(2, 2), year = d.substr(4, 2);
   // Digits are required although the text limits alone would pass "0:" or
   // "1 ": a date that is not a date must never decide what gets deleted.
-  if (!two_digits(month) || !two_digits(day) || !two_digits(year)) return false;
+  if (!is_two_digits(month.data()) || !is_two_digits(day.data()) || !is_two_digits(year.data())) return false;
   return between(month, "00", "13") && between(day, "00", "32") && between(year, "85", "99");
 }
 
@@ -35,9 +31,7 @@ Field<6> build_purge_bound(const Field<6>& purge_date) {
   bound[2] = purge_date[0];
   bound[3] = purge_date[1];
   // Two-digit decimal addition of one to the day: 09 gives 10, 31 gives 32.
-  int day = (purge_date[2] - '0') * 10 + (purge_date[3] - '0') + 1;
-  bound[4] = static_cast<char>('0' + day / 10 % 10);
-  bound[5] = static_cast<char>('0' + day % 10);
+  put_two_digits(bound.data() + 4, two_digits(purge_date.data() + 2) + 1);
   return bound;
 }
 

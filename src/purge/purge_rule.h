@@ -1,7 +1,7 @@
 #pragma once
 // Which memlets a purge removes, decided from the date parts alone.
-#include "memlets/memlet_record.h"
-#include "screens/field.h"
+#include "records/memlet_record.h"
+#include "records/field.h"
 
 namespace gm {
 

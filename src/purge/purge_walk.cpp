@@ -1,11 +1,11 @@
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm {
 
-PurgeWalkEnd purge_walk(RunState& s) {
+PurgeWalkEnd purge_walk(PurgeRun& s) {
   while (s.end_of_file_flag != 'Y') {
     const FileStatus read = read_next_memlet(s);
     if (s.end_of_file_flag == 'Y') break;

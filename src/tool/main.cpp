@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "keyed_file/file_layer.h"
-#include "tool_lib/tool_commands.h"
+#include "tool/tool_commands.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

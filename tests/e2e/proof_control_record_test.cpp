@@ -7,7 +7,7 @@
 
 #include "keyed_file/keyed_file.h"
 #include "memlets/maintenance.h"
-#include "screens/start_up.h"
+#include "app/start_up.h"
 #include "support/proof_memlet_file.h"
 #include "support/proof_program.h"
 #include "support/test_run.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 #include "support/scripted_console.h"
 
 namespace gm::test {

@@ -6,7 +6,7 @@
 
 #include "keyed_file/keyed_file.h"
 #include "listing/list_things_to_do.h"
-#include "listing/work_record.h"
+#include "records/work_record.h"
 #include "support/test_run.h"
 
 namespace gm::test {

@@ -4,7 +4,7 @@
 
 #include "listing/list_things_to_do.h"
 #include "listing_fixture.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm::test {
 namespace {

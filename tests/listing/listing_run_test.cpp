@@ -6,8 +6,8 @@
 #include "listing/listing_request.h"
 #include "listing/work_file.h"
 #include "listing_fixture.h"
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "listing_fixture.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 
 namespace gm::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <chrono>
 
 #include "chrono_reckoning.h"
-#include "listing/calendar.h"
+#include "records/calendar.h"
 #include "listing/listing_days.h"
 #include "listing_fixture.h"
-#include "memlets/memlet_file.h"
-#include "screens/terminal.h"
+#include "memlet_file/memlet_file.h"
+#include "ui/terminal.h"
 
 namespace gm::test {
 namespace {

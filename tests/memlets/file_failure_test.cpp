@@ -6,7 +6,7 @@
 #include "memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 
 namespace gm::test {
 namespace {

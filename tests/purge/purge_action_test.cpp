@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 #include "support/test_run.h"
 
 namespace gm::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "memlets/memlet_file.h"
+#include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "support/test_run.h"
 

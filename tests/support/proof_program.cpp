@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "memlets/memlet_record.h"
+#include "records/memlet_record.h"
 
 namespace gm::test {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/terminal.h"
+#include "ui/terminal.h"
 
 namespace gm::test {
 

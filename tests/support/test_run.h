@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "memlets/memlet_record.h"
-#include "screens/run_state.h"
+#include "records/memlet_record.h"
+#include "app/run_state.h"
 #include "support/fakes.h"
 #include "support/scripted_console.h"
 

@@ -4,7 +4,7 @@
 
 #include "support/fakes.h"
 #include "tool_files.h"
-#include "tool_lib/dump_format.h"
+#include "tool/dump_format.h"
 
 namespace gm::tool::testing {
 namespace {

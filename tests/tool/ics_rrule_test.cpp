@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/memlet_falls_on.h"
+#include "records/memlet_falls_on.h"
 #include "support/fakes.h"
-#include "tool_lib/calendar_days.h"
-#include "tool_lib/ics_export.h"
+#include "tool/calendar_days.h"
+#include "tool/ics_export.h"
 
 namespace gm::tool {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
-#include "memlets/memlet_record.h"
-#include "tool_lib/memlet_check.h"
-#include "tool_lib/tool_commands.h"
+#include "records/memlet_record.h"
+#include "tool/memlet_check.h"
+#include "tool/tool_commands.h"
 
 namespace gm::tool::testing {
 

@@ -1,0 +1,29 @@
+#pragma once
+// The shared state of one run, passed by reference to every routine. It is
+// made of the parts of the floors below; each routine takes the smallest
+// part it needs: ScreenState (the screen toolkit), MemletRun (the screen
+// and the memlet file: the entries and the memlet actions), ListingRun and
+// PurgeRun (those and the action's own state).
+#include "keyed_file/file_layer.h"
+#include "listing/listing_state.h"
+#include "memlet_file/memlet_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "purge/purge_state.h"
+#include "records/field.h"
+
+namespace gm {
+
+struct RunState : ListingRun, PurgeRun {
+  // Hands the painters of the screens to the floors below.
+  RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_);
+
+  // Main screen.
+  char action_letter = 'A';
+
+  // Start-up.
+  Field<30> memlet_file_name;
+};
+
+}  // namespace gm

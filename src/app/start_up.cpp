@@ -1,0 +1,147 @@
+#include "app/start_up.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "memlet_file/memlet_file.h"
+#include "app/control_file.h"
+#include "app/main_screen.h"
+#include "ui/terminal.h"
+#include "app/welcome_screen.h"
+
+namespace gm {
+namespace {
+
+// The control record of a new memlet file: number 000000, no number given
+// yet, length 001, its filler zero bytes.
+std::string initial_control_record() {
+  std::string record = "000000000000";
+  record.append(14, '\0');
+  record += "001";
+  record.push_back('\0');
+  return record;
+}
+
+// True unless the name surely names nothing yet: anything found there, or a
+// failure to look, keeps us from creating a file over it.
+bool something_at(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(path, ec);
+  if (ec) return ec != std::errc::no_such_file_or_directory;
+  return st.type() != std::filesystem::file_type::not_found;
+}
+
+// True only when something is known to be there.
+bool surely_something_at(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(path, ec);
+  return !ec && st.type() != std::filesystem::file_type::not_found;
+}
+
+// Opens the memlet file for update, creating it with its control record
+// when it does not exist. Failures show when the control record is read.
+void open_memlet_file(RunState& s) {
+  std::string name = memlet_file_path(s.memlet_file_name);
+  if (name.empty() || name.find('\0') != std::string::npos) return;  // names no file
+  // Older builds named the file in code page 437 bytes: while nothing has
+  // the UTF-8 name, a file under the old one is the user's memlet file.
+  const std::string old_name(trimmed_name(s.memlet_file_name));
+  if (old_name != name && !something_at(name) && surely_something_at(old_name)) name = old_name;
+  const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
+  if (opened.ok()) {
+    // A file of ours without a single record is what a start leaves that
+    // was cut off between creating the file and writing its control record
+    // (the control record is never deleted for good): finish that step.
+    if (s.memlet_file.record_count() == 0) (void)s.memlet_file.write(initial_control_record());
+    return;
+  }
+  // Only a file that is really not there is created: a file that exists but
+  // cannot be opened (locked, damaged, no permission) is never replaced.
+  if (opened != status::file_missing || something_at(name)) return;
+  if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return;
+  (void)s.memlet_file.write(initial_control_record());
+  (void)s.memlet_file.close();
+  (void)s.memlet_file.open_io(name, memlet_key_length);
+}
+
+// A run that ended between storing a new memlet and rewriting the control
+// record (killed, or the machine went down) leaves the counter one behind
+// that memlet, and every later add would be refused as a taken number.
+// Finish that add's last step. Only this one step is repaired: the rest of
+// the counter's rules stay as they are.
+void catch_up_counter(RunState& s) {
+  Field<6> next = s.last_memlet_number;
+  add_one(next);
+  std::string record;
+  if (next == control_record_key || !s.memlet_file.read(next.view(), record).ok()) return;
+  s.last_memlet_number = next;
+  MemletRecord& m = edit_current_memlet(s);
+  m.fill(' ');
+  set_control_record_fields(m, next);
+  // If this fails the next add rewrites the record; the counter in memory
+  // is right either way.
+  (void)s.memlet_file.replace(m.record(30));
+  // Back to where reading the control record leaves the read-next position.
+  (void)s.memlet_file.read(control_record_key, record);
+}
+
+bool read_control_record(RunState& s) {
+  edit_current_memlet(s).memlet_number.assign(control_record_key);
+  if (read_memlet(s).ok()) {
+    s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
+    catch_up_counter(s);
+    edit_current_memlet(s).fill(' ');
+    return true;
+  }
+  edit_current_memlet(s).fill(' ');
+  write_at(s, 1, 1, "ERROR READING CONTROL RECORD");
+  try {
+    accept_field(s, s.reply_char, FieldKind::text);
+  } catch (const InputEnded&) {
+    // No key to wait for: end all the same.
+  }
+  s.console.set_raw(false);
+  (void)s.memlet_file.close();
+  return false;
+}
+
+}  // namespace
+
+bool start_up(RunState& s) {
+  s.console.set_raw(true);
+  s.memlet_file_name = read_control_file();
+  paint_welcome_screen(s);
+  paint_file_name_prompt(s);
+  // Whatever key ends the entry accepts the name in the field.
+  (void)accept_field(s, s.memlet_file_name, FieldKind::text);
+  // The control file is rewritten only now, once a name has been accepted,
+  // so a run that ends at the prompt keeps the remembered name.
+  (void)write_control_file(s.memlet_file_name);
+  open_memlet_file(s);
+  return read_control_record(s);
+}
+
+void shut_down(RunState& s) {
+  clear_screen(s);
+  s.console.set_raw(false);
+  (void)s.memlet_file.close();
+}
+
+int run_program(RunState& s) {
+  try {
+    if (!start_up(s)) return 0;
+    run_main_screen(s);
+  } catch (const InputEnded&) {
+    // The keyboard is gone: end as E does. An action cut short has stored
+    // nothing, since every store comes after its last key.
+  } catch (...) {
+    s.console.set_raw(false);
+    (void)s.memlet_file.close();
+    throw;
+  }
+  shut_down(s);
+  return 0;
+}
+
+}  // namespace gm

@@ -1,0 +1,35 @@
+#pragma once
+// The memlet file and its record area, and the part of the run that the
+// memlet routines, the entries and the memlet actions work on.
+#include "keyed_file/file_layer.h"
+#include "keyed_file/file_status.h"
+#include "keyed_file/keyed_file.h"
+#include "records/field.h"
+#include "records/memlet_record.h"
+#include "ui/screen_state.h"
+
+namespace gm {
+
+struct MemletState {
+  explicit MemletState(FileLayer& files) : memlet_file(files, Durability::synced) {}
+
+  MemletRecord current_memlet;  // changed only through edit_current_memlet
+  Field<400> description_buffer;
+  Field<6> last_memlet_number{"000000"};
+  char found_flag = 'N';
+  char end_of_file_flag = 'N';
+  bool memlet_shown = false;  // current_memlet is on the main screen
+  KeyedFile memlet_file;
+  FileStatus memlet_status;
+};
+
+// Every change to current_memlet goes through here, so that one search for
+// the name finds them all; reading it needs no such call.
+inline MemletRecord& edit_current_memlet(MemletState& s) { return s.current_memlet; }
+
+struct MemletRun : ScreenState, MemletState {
+  MemletRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
+      : ScreenState(console_, clock_, printer_, files_), MemletState(files_) {}
+};
+
+}  // namespace gm

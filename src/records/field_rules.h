@@ -1,0 +1,39 @@
+#pragma once
+// The values the entry screens accept for the time, the day field and the
+// date, as the stored forms of those fields. The entries check typed values
+// with them; the companion tool checks stored records with the same rules.
+// Comparisons are on characters in code order, which for digits is numeric.
+#include <string_view>
+
+#include "records/memlet_record.h"
+
+namespace gm {
+
+// An hour not below "00" and below "25", a minute below "60". There is no
+// separate digit test.
+inline constexpr std::string_view hour_below = "25";
+inline constexpr std::string_view minute_below = "60";
+constexpr bool time_part_accepted(std::string_view part, std::string_view below) {
+  return part >= "00" && part < below;
+}
+
+constexpr bool weekday_accepted(std::string_view weekday) { return weekday_number_of(weekday) != 0; }
+constexpr bool week_accepted(char week) { return (week >= '1' && week <= '5') || week == '^'; }
+
+// A date part is "^^", or two digits above `above` and, when `below` is not
+// empty, below it.
+struct DatePartLimits {
+  std::string_view above;
+  std::string_view below;
+};
+inline constexpr DatePartLimits month_limits{"00", "13"};
+inline constexpr DatePartLimits day_limits{"00", "32"};
+inline constexpr DatePartLimits year_limits{"85", ""};
+
+constexpr bool date_part_accepted(std::string_view part, DatePartLimits limits) {
+  if (part == "^^") return true;
+  if (part.size() != 2 || !is_two_digits(part.data())) return false;
+  return part > limits.above && (limits.below.empty() || part < limits.below);
+}
+
+}  // namespace gm

@@ -1,0 +1,45 @@
+#include <ostream>
+
+#include "keyed_file/keyed_file.h"
+#include "records/memlet_record.h"
+#include "tool/dump_format.h"
+#include "tool/memlet_check.h"
+#include "tool/open_memlet_file.h"
+#include "tool/tool_commands.h"
+
+namespace gm::tool {
+
+int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
+  KeyedFile file(files, Durability::scratch);
+  if (!open_memlet_file_input(file, path, err)) return 2;
+  std::string record;
+  if (!file.read(control_record_key, record).ok() || !check_control_record(record).empty()) {
+    err << "gomemlet-tool: " << path << ": no good control record; nothing dumped (see verify)\n";
+    return 1;
+  }
+  std::string text;
+  text.reserve((1 << 20) + 4096);
+  text += dump_header(control_last_number(record));
+  text += '\n';
+  int skipped = 0;
+  (void)file.start_greater(control_record_key);
+  while (file.read_next(record).ok()) {
+    if (record.size() < MemletRecord::fixed_length) {
+      err << "gomemlet-tool: " << path << ": record " << record.substr(0, memlet_key_length)
+          << " is too short to be a memlet; left out\n";
+      ++skipped;
+      continue;
+    }
+    append_dump_line(text, record);
+    text += '\n';
+    if (text.size() > (1 << 20)) {
+      out << text;
+      text.clear();
+    }
+  }
+  out << text;
+  out.flush();
+  return skipped == 0 && out ? 0 : 1;
+}
+
+}  // namespace gm::tool

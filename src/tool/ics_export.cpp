@@ -1,0 +1,177 @@
+#include "tool/ics_export.h"
+
+#include "records/memlet_falls_on.h"
+#include "platform/cp437.h"
+
+namespace gm::tool {
+namespace {
+
+bool is_digits(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+int number(std::string_view two) { return (two[0] - '0') * 10 + (two[1] - '0'); }
+
+std::string yyyymmdd(const ListingDay& d) {
+  return "19" + d.date_year.str() + d.date_month.str() + d.date_day.str();
+}
+
+// "MON" -> "MO", and so on.
+std::string rfc_weekday(std::string_view weekday) {
+  static constexpr std::string_view rfc[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+  const int number = weekday_number_of(weekday);
+  return number == 0 ? std::string() : std::string(rfc[number - 1]);
+}
+
+// The rule without its end; every day it gives from DTSTART on, up to the
+// end, is a day the listing gives, and the other way round.
+std::string rule_of(const MemletRecord& m) {
+  const bool month = m.date_month != "^^";
+  const bool day = m.date_day != "^^";
+  const bool weekday = m.weekday != "   ";
+  const char week = m.week_of_month[0];
+  const std::string by_month = month ? ";BYMONTH=" + std::to_string(number(m.date_month.view())) : "";
+  const std::string by_monthday = day ? ";BYMONTHDAY=" + std::to_string(number(m.date_day.view())) : "";
+  const std::string wd = weekday ? rfc_weekday(m.weekday.view()) : "";
+
+  if (weekday && week >= '1' && week <= '5' && !day) {
+    // Week n of the month is days 7n-6 to 7n: the n-th such weekday, and
+    // the fifth only in months that have one.
+    return "FREQ=MONTHLY" + by_month + ";BYDAY=" + std::string(1, week) + wd;
+  }
+  // A given day fixes its week, so a week number with a day adds nothing
+  // (the scan over the calendar finds when they disagree: no day at all).
+  const std::string by_day = weekday ? ";BYDAY=" + wd : "";
+  if (month && day) return "FREQ=YEARLY" + by_month + by_day + by_monthday;
+  if (day) return "FREQ=MONTHLY" + by_day + by_monthday;
+  if (weekday) return "FREQ=WEEKLY" + by_month + by_day;
+  return "FREQ=DAILY" + by_month;
+}
+
+}  // namespace
+
+bool has_ics_time(const MemletRecord& m) {
+  if (m.time_separator != ":") return false;
+  const std::string_view hour = m.time_hour.view(), minute = m.time_minute.view();
+  return is_digits(hour) && is_digits(minute) && hour <= "23" && minute <= "59";
+}
+
+IcsRecurrence ics_recurrence(const MemletRecord& m, const CalendarDays& calendar) {
+  IcsRecurrence r;
+  std::size_t count = 0;
+  for (const ListingDay& d : calendar.days) {
+    if (!memlet_falls_on(m, d)) continue;
+    if (count++ == 0) r.first = &d;
+    if (count > 1) break;
+  }
+  if (count == 0) return r;
+  r.single = count == 1;
+  if (r.single) return r;
+  // The listing's days end with 1999, and a given year ends with its own.
+  const std::string last_year = m.date_year == "^^" ? "99" : m.date_year.str();
+  r.rrule = rule_of(m) + ";UNTIL=19" + last_year + "1231" + (has_ics_time(m) ? "T235959" : "");
+  return r;
+}
+
+std::string ics_dtstart(const MemletRecord& m, const ListingDay& first) {
+  if (!has_ics_time(m)) return "DTSTART;VALUE=DATE:" + yyyymmdd(first);
+  return "DTSTART:" + yyyymmdd(first) + "T" + m.time_hour.str() + m.time_minute.str() + "00";
+}
+
+std::string ics_escape_text(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case ';': out += "\\;"; break;
+      case ',': out += "\\,"; break;
+      case '\n': out += "\\n"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ics_fold(std::string_view line) {
+  std::string out;
+  std::size_t used = 0;  // octets on the current physical line
+  for (std::size_t i = 0; i < line.size();) {
+    // One UTF-8 character: its lead byte and the continuation bytes after it.
+    std::size_t n = 1;
+    while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+    if (used + n > 75) {
+      out += "\r\n ";
+      used = 1;
+    }
+    out.append(line.substr(i, n));
+    used += n;
+    i += n;
+  }
+  return out + "\r\n";
+}
+
+std::optional<std::string> ics_event(const MemletRecord& m, const CalendarDays& calendar,
+                                     std::string_view uid_name, std::string_view dtstamp) {
+  const IcsRecurrence r = ics_recurrence(m, calendar);
+  if (!r.first) return std::nullopt;
+
+  // The description's eight lines of 50, trailing blanks and empty last
+  // lines dropped.
+  const std::size_t length = static_cast<std::size_t>(stored_description_length(m));
+  const std::string_view description(m.description.data(), length);
+  std::string lines[8];
+  int last_line = 0;
+  for (int k = 0; k < 8; ++k) {
+    const std::size_t from = static_cast<std::size_t>(k) * 50;
+    if (from >= description.size()) break;
+    std::string_view line = description.substr(from, 50);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines[k] = std::string(line);
+    if (!line.empty()) last_line = k + 1;
+  }
+  // Each line is turned into UTF-8 on its own: code page 437 gives a
+  // glyph to the line-feed byte.
+  std::string whole, summary;
+  for (int k = 0; k < last_line; ++k) {
+    const std::string text = ics_escape_text(cp437_to_utf8(lines[k]));
+    if (k > 0) whole += "\\n";
+    whole += text;
+    if (summary.empty()) summary = text;  // the first line with text
+  }
+
+  std::string uid;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (char c : uid_name) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+        c == '_') {
+      uid += c;
+    } else {
+      uid += '%';
+      uid += hex[u >> 4];
+      uid += hex[u & 15];
+    }
+  }
+
+  std::string out = ics_fold("BEGIN:VEVENT");
+  out += ics_fold("UID:" + m.memlet_number.str() + "-" + uid + "@gomemlet");
+  out += ics_fold("DTSTAMP:" + std::string(dtstamp));
+  out += ics_fold(ics_dtstart(m, *r.first));
+  if (!r.single) out += ics_fold("RRULE:" + r.rrule);
+  out += ics_fold("SUMMARY:" + summary);
+  out += ics_fold("DESCRIPTION:" + whole);
+  if (m.time_separator == ":" && !has_ics_time(m)) {
+    // 24:00-24:59 (the listing's last time of a day) has no iCalendar form.
+    out += ics_fold("X-GOMEMLET-TIME:" + ics_escape_text(cp437_to_utf8(m.time_hour.str() + ":" +
+                                                                        m.time_minute.str())));
+  }
+  out += ics_fold("END:VEVENT");
+  return out;
+}
+
+std::string ics_calendar_begin() {
+  return ics_fold("BEGIN:VCALENDAR") + ics_fold("VERSION:2.0") +
+         ics_fold("PRODID:-//GO-MEMLET//gomemlet-tool 1.1//EN") + ics_fold("CALSCALE:GREGORIAN");
+}
+
+std::string ics_calendar_end() { return ics_fold("END:VCALENDAR"); }
+
+}  // namespace gm::tool

@@ -1,0 +1,73 @@
+#include <ostream>
+#include <vector>
+
+#include "keyed_file/keyed_file.h"
+#include "records/memlet_record.h"
+#include "tool/memlet_check.h"
+#include "tool/open_memlet_file.h"
+#include "tool/tool_commands.h"
+#include "tool/verify_log.h"
+
+namespace gm::tool {
+
+int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
+  const LogReport log = check_log(files, path);
+  if (!log.status.ok() && log.status != status::file_damaged) {
+    err << "gomemlet-tool: " << path << ": " << open_failure_text(log.status) << "\n";
+    return 2;
+  }
+  int problems = 0;
+  auto problem = [&](const std::string& where, const std::string& what) {
+    out << path << ": " << where << ": " << what << "\n";
+    ++problems;
+  };
+  if (log.bad_header) {
+    problem("byte 0", "not a memlet file: the keyed file header is missing or damaged");
+    return 1;
+  }
+  if (!log.status.ok()) {
+    problem("byte " + std::to_string(log.damage_at),
+            "log entry damaged, or contradicting the entries before it; nothing behind it can be read");
+    return 1;
+  }
+  if (log.torn_tail) {
+    problem("bytes " + std::to_string(log.log_end) + "-" + std::to_string(log.file_size),
+            "the last write did not finish (a crash); GO-MEMLET drops it at its next open");
+  }
+
+  KeyedFile file(files, Durability::scratch);
+  if (!open_memlet_file_input(file, path, err)) return 2;
+
+  std::string record;
+  std::string last_number;
+  if (!file.read(control_record_key, record).ok()) {
+    problem("record 000000", "the control record is missing");
+  } else {
+    for (const std::string& p : check_control_record(record)) problem("record 000000", p);
+    if (record.size() >= 12) last_number = control_last_number(record);
+  }
+
+  long memlets = 0, position = 0;
+  std::string highest;
+  (void)file.start_not_less(std::string(memlet_key_length, '\0'));
+  while (file.read_next(record).ok()) {
+    ++position;
+    const std::string key = record.substr(0, memlet_key_length);
+    if (key == control_record_key) continue;
+    ++memlets;
+    const std::string where = "record " + std::to_string(position) + " (key " + escaped(key, false) + ")";
+    for (const std::string& p : check_memlet_record(record)) problem(where, p);
+    if (!last_number.empty() && key > last_number)
+      problem(where, "number above the last number given " + last_number + ": a later add would collide");
+    highest = key;
+  }
+
+  out << path << ": " << memlets << " memlets, last number given "
+      << (last_number.empty() ? "unknown" : last_number) << ", " << log.dead_bytes
+      << " bytes held by dead entries (" << log.live_bytes << " live, " << log.file_size
+      << " in the file)";
+  out << (problems == 0 ? ", no problems" : ", " + std::to_string(problems) + " problems") << "\n";
+  return problems == 0 ? 0 : 1;
+}
+
+}  // namespace gm::tool

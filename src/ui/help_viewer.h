@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+#include "ui/screen_state.h"
+#include "ui/text_line_reader.h"
+
+namespace gm {
+
+inline constexpr std::string_view help_file_name = "GOMEMLET.HLP";
+
+// Pages through GOMEMLET.HLP from its first line, then gives the screen back
+// through repaint.
+void show_help(ScreenState& s, const std::function<void()>& repaint);
+// The same, repainting the screen named by current_screen with the painter
+// the application handed in.
+void show_help(ScreenState& s);
+// The empty help frame; sets message_text to the banner.
+void paint_help_box(ScreenState& s);
+// The paging loop over an open help file.
+void show_help_text(ScreenState& s, TextLineReader& help_file);
+
+}  // namespace gm

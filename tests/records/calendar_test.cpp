@@ -1,0 +1,192 @@
+#include "records/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "listing/listing_days.h"
+#include "ui/terminal.h"
+#include "support/test_run.h"
+
+namespace gm::test {
+namespace {
+
+namespace chr = std::chrono;
+
+class CalendarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { build_calendar(table); }
+  CalendarTable table;
+};
+
+// Monday 1 .. Sunday 7, as the calendar numbers weekdays.
+char iso_weekday(chr::weekday w) { return static_cast<char>('0' + w.iso_encoding()); }
+
+TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
+  int days = 0;
+  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1999} / 12 / 31};
+       d += chr::days{1}) {
+    const chr::year_month_day ymd{d};
+    const chr::year_month_weekday ymw{d};
+    const int offset = static_cast<int>(ymd.year()) - 1985;
+    const CalendarDay got = lookup_calendar(table, offset, static_cast<int>(unsigned(ymd.month())),
+                                            static_cast<int>(unsigned(ymd.day())));
+    ASSERT_FALSE(got.empty()) << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
+                              << unsigned(ymd.day());
+    // The week of month is the occurrence of the weekday in its month.
+    EXPECT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << days;
+    EXPECT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << days;
+    ++days;
+  }
+  EXPECT_EQ(days, 5113);
+}
+
+TEST_F(CalendarTest, ExactlyTheExistingDatesAreFilled) {
+  int filled = 0;
+  for (const CalendarDay& d : table.day) filled += d.empty() ? 0 : 1;
+  EXPECT_EQ(filled, 5113);
+  for (int offset = 1; offset <= 14; ++offset) {
+    for (int month = 1; month <= 12; ++month) {
+      const chr::year_month ym{chr::year{1985 + offset}, chr::month{static_cast<unsigned>(month)}};
+      const int last = static_cast<int>(unsigned(chr::year_month_day_last{ym.year(), chr::month_day_last{ym.month()}}.day()));
+      for (int day = 0; day <= 32; ++day) {
+        const bool exists = day >= 1 && day <= last;
+        EXPECT_EQ(!lookup_calendar(table, offset, month, day).empty(), exists)
+            << offset << "/" << month << "/" << day;
+      }
+    }
+  }
+}
+
+struct KnownDay {
+  int offset, month, day;
+  char weekday, week;
+};
+
+TEST_F(CalendarTest, KnownDates) {
+  const KnownDay cases[] = {
+      {1, 1, 1, '3', '1'},  {1, 1, 30, '4', '5'},  {1, 3, 1, '6', '1'},  {1, 9, 30, '2', '5'},
+      {1, 12, 25, '4', '4'}, {1, 12, 31, '3', '5'}, {2, 1, 1, '4', '1'}, {3, 2, 29, '1', '5'},
+      {14, 12, 31, '5', '5'},
+  };
+  for (const KnownDay& c : cases) {
+    EXPECT_EQ(lookup_calendar(table, c.offset, c.month, c.day), (CalendarDay{c.weekday, c.week}))
+        << c.offset << "/" << c.month << "/" << c.day;
+  }
+}
+
+TEST_F(CalendarTest, DatesThatDoNotExistAreEmpty) {
+  EXPECT_TRUE(lookup_calendar(table, 2, 2, 29).empty());   // 02/29/87
+  EXPECT_TRUE(lookup_calendar(table, 3, 2, 30).empty());   // 02/30/88
+  EXPECT_TRUE(lookup_calendar(table, 1, 4, 31).empty());   // 04/31/86
+  for (int month = 1; month <= 12; ++month) {
+    EXPECT_TRUE(lookup_calendar(table, 5, month, 0).empty());
+    EXPECT_TRUE(lookup_calendar(table, 5, month, 32).empty());
+  }
+}
+
+TEST_F(CalendarTest, LookupsAtTheEdgesOfTheTableStayInside) {
+  // Day 32 of December 1999 is the guard slot past the table.
+  EXPECT_TRUE(lookup_calendar(table, 14, 12, 32).empty());
+  EXPECT_TRUE(lookup_calendar(table, 1, 1, 0).empty());
+  EXPECT_TRUE(lookup_calendar(table, 15, 1, 1).empty());
+  EXPECT_TRUE(lookup_calendar(table, 0, 12, 31).empty());
+  EXPECT_TRUE(lookup_calendar(table, 99, 99, 99).empty());
+  EXPECT_TRUE(lookup_calendar(table, -1, 0, 0).empty());
+}
+
+TEST(CalendarLeapYears, EveryFourthYearFrom1988) {
+  for (int offset = 1; offset <= 14; ++offset)
+    EXPECT_EQ(is_leap_offset(offset), chr::year{1985 + offset}.is_leap()) << offset;
+}
+
+// Range expansion.
+
+struct RangeCase {
+  const char* name;
+  std::string start;  // MMDDYY, real year
+  std::string end;
+  std::vector<std::string> days;  // MMDDYY of each day built, in order
+};
+
+class RangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+Field<6> with_offset(const std::string& mmddyy) {
+  Field<6> f(mmddyy);
+  const int year = (f[4] - '0') * 10 + (f[5] - '0') - 85;
+  f[4] = static_cast<char>('0' + year / 10);
+  f[5] = static_cast<char>('0' + year % 10);
+  return f;
+}
+
+std::vector<std::string> built_days(const RunState& s) {
+  std::vector<std::string> out;
+  for (const ListingDay& d : s.listing.listing_days) {
+    if (!d.in_use()) break;
+    out.push_back(d.date_month.str() + d.date_day.str() + d.date_year.str());
+  }
+  return out;
+}
+
+TEST_P(RangeTest, ExpandsIntoTheDaysOfTheRange) {
+  const RangeCase& c = GetParam();
+  TestRun run;
+  RunState& s = *run.state;
+  build_calendar(s.listing.calendar);
+  Field<6> start = with_offset(c.start);
+  build_listing_days(s, start, with_offset(c.end));
+  EXPECT_EQ(built_days(s), c.days);
+  EXPECT_EQ(run.console.key_reads(), 0) << "no message wait";
+  for (const ListingDay& d : s.listing.listing_days) {
+    if (d.in_use()) {
+      EXPECT_EQ(d.has_entries, 'N');
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeTest,
+    ::testing::Values(
+        RangeCase{"MonthEnd", "013086", "020286", {"013086", "013186", "020186", "020286"}},
+        RangeCase{"YearEnd", "123186", "010187", {"123186", "010187"}},
+        RangeCase{"StartDoesNotExist", "023086", "030286", {"030186", "030286"}},
+        RangeCase{"EndDoesNotExist", "022686", "023086", {"022686", "022786", "022886"}},
+        RangeCase{"LeapDay", "022888", "030188", {"022888", "022988", "030188"}},
+        RangeCase{"OneDay", "070486", "070486", {"070486"}},
+        RangeCase{"StartAfterEnd", "070586", "070486", {}},
+        RangeCase{"LastYear", "123098", "123198", {"123098", "123198"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RangeLimit, SixtyDaysNeedNoMessage) {
+  TestRun run;
+  RunState& s = *run.state;
+  build_calendar(s.listing.calendar);
+  Field<6> start = with_offset("010186");
+  build_listing_days(s, start, with_offset("030186"));  // 31 + 28 + 1 days
+  const auto days = built_days(s);
+  ASSERT_EQ(days.size(), 60u);
+  EXPECT_EQ(days.back(), "030186");
+  EXPECT_EQ(run.console.key_reads(), 0);
+}
+
+TEST(RangeLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
+  TestRun run;
+  RunState& s = *run.state;
+  build_calendar(s.listing.calendar);
+  std::string shown;
+  run.console.before_read = [&](ScriptedConsole& c) { shown = c.screen().text(24, 15, 52); };
+  run.console.press(keys::enter);
+  Field<6> start = with_offset("010186");
+  build_listing_days(s, start, with_offset("123186"));
+  const auto days = built_days(s);
+  ASSERT_EQ(days.size(), 60u);
+  EXPECT_EQ(days.front(), "010186");
+  EXPECT_EQ(days.back(), "030186");
+  EXPECT_EQ(shown, std::string(range_too_long) + " ");
+  EXPECT_EQ(run.console.key_reads(), 1);
+  EXPECT_EQ(s.message_text.view(), banner_text);
+}
+
+}  // namespace
+}  // namespace gm::test
