@@ -42,8 +42,8 @@ bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
 // A line of the report filled with blanks to the printer's 80 characters.
 void print_line(ListingRun& s, int advance, std::string_view line) {
   std::array<char, 80> out;
-  out.fill(' ');
-  line.copy(out.data(), line.size() < out.size() ? line.size() : out.size());
+  const std::size_t n = line.copy(out.data(), out.size());
+  std::memset(out.data() + n, ' ', out.size() - n);
   s.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
 }
 

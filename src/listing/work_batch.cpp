@@ -20,19 +20,19 @@ constexpr std::uint64_t no_time = 0x2020202020;  // five blanks
 
 void WorkBatch::add(std::size_t day, std::string_view fixed_part, std::string_view description) {
   std::string& bytes = records_[day];
-  std::vector<Held>& held = held_[day];
-  const auto arrival = static_cast<std::uint32_t>(held.size());
+  const std::size_t length = fixed_part.size() + description.size();
+  const Held held{static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)};
   const std::uint64_t time = time_order(fixed_part);
   if (time == no_time) {
-    untimed_[day].push_back(arrival);
+    untimed_[day].push_back(held);
   } else {
     // A memlet falls on a day at most once and a full batch is written, so
-    // the arrival fits below the time. (Were it cut, only the speed would
+    // the index fits below the time. (Were it cut, only the speed would
     // suffer: the work file keeps its key order whatever order it is given.)
-    order_[day].push_back(time << arrival_bits | (arrival & arrival_mask));
+    std::vector<Held>& timed = timed_[day];
+    order_[day].push_back(time << arrival_bits | (timed.size() & arrival_mask));
+    timed.push_back(held);
   }
-  const std::size_t length = fixed_part.size() + description.size();
-  held.push_back(Held{static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(length)});
   bytes.append(fixed_part);
   bytes.append(description);
   bytes_ += length;
@@ -42,19 +42,18 @@ FileStatus WorkBatch::write_all(KeyedFile& work_file) {
   FileStatus status = status::success;
   for (std::size_t day = 0; day < max_listing_days && status.ok(); ++day) {
     const std::string& bytes = records_[day];
-    const std::vector<Held>& held = held_[day];
-    auto write = [&](std::uint32_t arrival) {
-      const Held& h = held[arrival];
+    auto write = [&](const Held& h) {
       status = work_file.write(std::string_view(bytes.data() + h.offset, h.length));
     };
+    const std::vector<Held>& timed = timed_[day];
     std::vector<std::uint64_t>& order = order_[day];
     std::sort(order.begin(), order.end());
     // Times below blanks (control bytes) first, then the untimed, then the rest.
-    const auto timed = std::lower_bound(order.begin(), order.end(), no_time << arrival_bits);
+    const auto after_blanks = std::lower_bound(order.begin(), order.end(), no_time << arrival_bits);
     auto o = order.begin();
-    for (; o != timed && status.ok(); ++o) write(static_cast<std::uint32_t>(*o & arrival_mask));
+    for (; o != after_blanks && status.ok(); ++o) write(timed[*o & arrival_mask]);
     for (auto u = untimed_[day].begin(); u != untimed_[day].end() && status.ok(); ++u) write(*u);
-    for (; o != order.end() && status.ok(); ++o) write(static_cast<std::uint32_t>(*o & arrival_mask));
+    for (; o != order.end() && status.ok(); ++o) write(timed[*o & arrival_mask]);
   }
   clear();
   return status;
@@ -62,9 +61,9 @@ FileStatus WorkBatch::write_all(KeyedFile& work_file) {
 
 void WorkBatch::clear() {
   for (auto& r : records_) r.clear();
-  for (auto& h : held_) h.clear();
-  for (auto& o : order_) o.clear();
   for (auto& u : untimed_) u.clear();
+  for (auto& t : timed_) t.clear();
+  for (auto& o : order_) o.clear();
   bytes_ = 0;
 }
 

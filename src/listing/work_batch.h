@@ -40,17 +40,17 @@ class WorkBatch {
     std::uint32_t offset;
     std::uint32_t length;
   };
-  // A record's place in the key order within its day: the time's five
-  // characters as one number (the same order as the text), and below them
-  // its arrival, the index of its Held. Plain numbers sort fast.
+  // Most memlets have no time, and blanks sort before any time typed: those
+  // are held in their order of arrival, which is already the key order.
+  // The others are held apart with, for each, its place in the key order:
+  // the time's five characters as one number (the same order as the text),
+  // and below them its index in timed_. Plain numbers sort fast.
   static constexpr int arrival_bits = 24;
   static constexpr std::uint64_t arrival_mask = (std::uint64_t{1} << arrival_bits) - 1;
   std::array<std::string, max_listing_days> records_;
-  std::array<std::vector<Held>, max_listing_days> held_;
+  std::array<std::vector<Held>, max_listing_days> untimed_;
+  std::array<std::vector<Held>, max_listing_days> timed_;
   std::array<std::vector<std::uint64_t>, max_listing_days> order_;
-  // Most memlets have no time, and blanks sort before any time typed: those
-  // are held apart, already in their order, and only the rest is sorted.
-  std::array<std::vector<std::uint32_t>, max_listing_days> untimed_;
   std::size_t max_bytes_;
   std::size_t bytes_ = 0;
 };
