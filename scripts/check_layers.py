@@ -24,7 +24,8 @@ ALLOWED = {
     "purge":       ["platform", "keyed_file", "records", "ui", "memlet_file", "entry"],
     "app":         ["platform", "keyed_file", "records", "ui", "memlet_file", "entry",
                     "memlets", "listing", "purge"],
-    "tool":        ["keyed_file", "records", "platform/cp437.h"],
+    "tool":        ["keyed_file", "records", "platform/cp437.h", "platform/clock.h",
+                    "platform/system_clock.h"],
 }
 
 

@@ -104,44 +104,46 @@ std::string cp437_name_to_utf8(std::string_view text) {
   return out;
 }
 
+bool decode_utf8(std::string_view text, char32_t& cp, std::size_t& length) {
+  length = 1;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    cp = lead;
+    return true;
+  }
+  std::size_t n;
+  char32_t min;
+  if ((lead & 0xE0) == 0xC0) {
+    n = 2, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    n = 3, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    n = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() < n) return false;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return false;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  length = n;
+  return true;
+}
+
 std::size_t read_utf8_as_cp437(std::string_view bytes, char& out) {
   if (bytes.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(bytes[0]);
   out = bytes[0];
-  if (lead < 0x80) return 1;
-  // The number of continuation bytes, and the range the first one must fall
-  // in: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-  std::size_t more = 0;
-  unsigned char low = 0x80, high = 0xBF;
+  if (static_cast<unsigned char>(out) < 0x80) return 1;
   char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;  // a continuation byte alone, or a byte UTF-8 never uses
-  }
-  if (bytes.size() <= more) return 1;  // cut short by the end of the text
-  for (std::size_t i = 1; i <= more; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < low || b > high) return 1;
-    cp = (cp << 6) | (b & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
+  std::size_t length = 1;
+  if (!decode_utf8(bytes, cp, length)) return 1;  // not UTF-8: a code page 437 byte
   const int c = unicode_to_cp437(cp);
   if (c < 128) return 1;  // code page 437 has no such character
   out = static_cast<char>(c);
-  return more + 1;
+  return length;
 }
 
 std::string utf8_to_cp437(std::string_view text) {

@@ -11,7 +11,8 @@ namespace gm {
 //
 // Inside the program a character is one code page 437 byte; text that goes
 // to or comes from Linux (the terminal, the print file, file names, the
-// control and help files) is UTF-8, converted here and nowhere else.
+// control and help files, the tool's dump) is UTF-8, converted here and
+// nowhere else.
 char32_t cp437_to_unicode(unsigned char c);
 // 0 when the code point has no code page 437 form (or only a control form).
 int unicode_to_cp437(char32_t cp);
@@ -26,6 +27,12 @@ void append_cp437_as_utf8(std::string& out, std::string_view text);
 // (a control byte stays a control byte), the upper half becomes UTF-8.
 // utf8_to_cp437 gives every such text back exactly.
 std::string cp437_name_to_utf8(std::string_view text);
+
+// The UTF-8 character at the start of text (not empty): its code point and
+// its length in bytes. False, with length 1, when the bytes there are not a
+// well-formed character (a stray continuation byte, a cut-off or overlong
+// sequence, a surrogate, beyond U+10FFFF).
+bool decode_utf8(std::string_view text, char32_t& cp, std::size_t& length);
 
 // Reads one character from the start of bytes (which holds at least four
 // bytes, or all that are left) into out and returns how many bytes it took.

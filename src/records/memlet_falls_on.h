@@ -7,6 +7,13 @@
 
 namespace gm {
 
+// A day of the listing: its year is the day's two digits.
 bool memlet_falls_on(const MemletRecord& memlet, const ListingDay& day);
+
+// A day of any year: weekday, week of month, month and day as in a
+// ListingDay (its year digits are not looked at), and the four-digit year.
+// A memlet's two-digit year YY means 19YY, so only the years 1900 to 1999
+// have one; a wildcard year matches every year.
+bool memlet_falls_on_year(const MemletRecord& memlet, const ListingDay& day, int year);
 
 }  // namespace gm

@@ -1,9 +1,10 @@
 #include "tool/dump_format.h"
 
-#include <algorithm>
-#include <vector>
+#include <cstdio>
+#include <cstring>
 
 #include "records/memlet_record.h"
+#include "platform/cp437.h"
 #include "tool/memlet_check.h"
 
 namespace gm::tool {
@@ -12,12 +13,32 @@ namespace {
 constexpr std::size_t line_width = 50;
 constexpr std::size_t description_lines = 8;
 constexpr std::size_t fields_per_line = 4 + description_lines;
+constexpr char hex[] = "0123456789ABCDEF";
 
-bool plain(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 32 && u < 127 && c != '\\';
+// A byte written as it is: printable ASCII other than the backslash.
+bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '\\'; }
+
+// Whether every byte of p[0..n) is plain, in one branch-free sweep.
+bool is_plain_run(const char* p, std::size_t n) {
+  unsigned special = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    special |= static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) | static_cast<unsigned>(c == '\\');
+  }
+  return special == 0;
 }
 
+// Whether p[0..n) holds only plain bytes and tabs: such a line is split
+// at its tabs and copied without a look at each byte.
+bool is_plain_line(const char* p, std::size_t n) {
+  unsigned special = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    special |= (static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) & static_cast<unsigned>(c != '\t')) |
+               static_cast<unsigned>(c == '\\');
+  }
+  return special == 0;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -25,44 +46,76 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string trim_right(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
-std::vector<std::string_view> split_tabs(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', from);
-    out.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-    if (tab == std::string_view::npos) return out;
-    from = tab + 1;
+std::string field_name(std::size_t field) {
+  static constexpr const char* names[] = {"number", "time", "day field", "date"};
+  return field < 4 ? names[field] : "description line " + std::to_string(field - 3);
+}
+
+// A record whose every byte is written as it is: its fields are copied
+// whole into the line, without a look at each byte.
+void append_clean_line(std::string& out, std::string_view record) {
+  char line[16 + 8 * (1 + line_width) + 16];
+  char* p = line;
+  const char* r = record.data();
+  std::memcpy(p, r, 6);
+  p += 6;
+  *p++ = '\t';
+  if (std::memcmp(r + 6, "     ", 5) == 0) {
+    *p++ = '-';
+  } else {
+    std::memcpy(p, r + 6, 5);
+    p += 5;
   }
+  *p++ = '\t';
+  if (std::memcmp(r + 11, "    ", 4) == 0) {
+    *p++ = '-';
+  } else {
+    std::memcpy(p, r + 11, 4);
+    p += 4;
+  }
+  *p++ = '\t';
+  p[0] = r[15], p[1] = r[16], p[2] = '/', p[3] = r[17], p[4] = r[18], p[5] = '/', p[6] = r[19], p[7] = r[20];
+  p += 8;
+  const std::string_view description = record.substr(MemletRecord::fixed_length);
+  for (std::size_t k = 0; k < description_lines; ++k) {
+    *p++ = '\t';
+    const std::size_t from = k * line_width;
+    if (from >= description.size()) continue;
+    const std::string_view text = trim_right(description.substr(from, line_width));
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  }
+  out.append(line, static_cast<std::size_t>(p - line));
 }
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view bytes) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  // Most text needs no escape: copy runs of plain bytes whole.
-  std::size_t run = 0;
-  while (run < bytes.size() && plain(bytes[run])) ++run;
-  out.append(bytes.data(), run);
-  for (char c : bytes.substr(run)) {
-    const auto u = static_cast<unsigned char>(c);
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* run = p;
+    while (run < end && plain(static_cast<unsigned char>(*run))) ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) return;
+    const auto c = static_cast<unsigned char>(*run);
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (u < 32 || u >= 127) {
+    } else if (c < 32 || c == 127) {
       out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
+      out += hex[c >> 4];
+      out += hex[c & 15];
     } else {
-      out += c;
+      append_utf8(out, cp437_to_unicode(c));
     }
+    p = run + 1;
   }
 }
 
@@ -72,37 +125,14 @@ std::string escape_field(std::string_view bytes) {
   return out;
 }
 
-bool unescape_field(std::string_view text, std::string& bytes) {
-  bytes.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u >= 127) return false;  // raw bytes never appear in a dump
-    if (c != '\\') {
-      bytes += c;
-      continue;
-    }
-    if (i + 1 >= text.size()) return false;
-    const char e = text[++i];
-    if (e == '\\') {
-      bytes += '\\';
-    } else if (e == 't') {
-      bytes += '\t';
-    } else if (e == 'x' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string dump_header(std::string_view last_number) {
-  return std::string(dump_header_prefix) + escape_field(last_number);
+  return std::string(dump_header_start) + std::to_string(dump_version) + " LAST " + escape_field(last_number);
 }
 
 void append_dump_line(std::string& line, std::string_view record) {
+  // One look at every byte decides whether any needs escaping.
+  if (is_plain_run(record.data(), record.size())) return append_clean_line(line, record);
+
   const std::string_view time = record.substr(6, 5);
   const std::string_view day_field = record.substr(11, 4);
   append_escaped(line, record.substr(0, 6));
@@ -116,15 +146,12 @@ void append_dump_line(std::string& line, std::string_view record) {
   append_escaped(line, record.substr(17, 2));
   line += '/';
   append_escaped(line, record.substr(19, 2));
-  const std::string_view description =
-      record.size() > MemletRecord::fixed_length ? record.substr(MemletRecord::fixed_length) : std::string_view();
+  const std::string_view description = record.substr(MemletRecord::fixed_length);
   for (std::size_t k = 0; k < description_lines; ++k) {
     line += '\t';
     const std::size_t from = k * line_width;
     if (from >= description.size()) continue;
-    std::string_view text = description.substr(from, line_width);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    append_escaped(line, text);
+    append_escaped(line, trim_right(description.substr(from, line_width)));
   }
 }
 
@@ -134,59 +161,174 @@ std::string dump_line(std::string_view record) {
   return line;
 }
 
-bool parse_dump_header(std::string_view line, std::string& last_number, std::string& problem) {
-  if (line.substr(0, dump_header_prefix.size()) != dump_header_prefix) {
-    problem = "not a dump header (\"" + std::string(dump_header_prefix) + "NNNNNN\")";
+bool parse_dump_header(std::string_view line, int& version, std::string& last_number, std::string& problem) {
+  const std::string_view form = "GO-MEMLET DUMP 2 LAST NNNNNN";
+  if (line.substr(0, dump_header_start.size()) != dump_header_start || line.size() < dump_header_start.size() + 7 ||
+      line.substr(dump_header_start.size() + 1, 6) != " LAST ") {
+    problem = "not a dump header (\"" + std::string(form) + "\")";
     return false;
   }
-  last_number = std::string(line.substr(dump_header_prefix.size()));
-  if (last_number.size() != 6 ||
-      last_number.find_first_not_of("0123456789") != std::string::npos) {
+  const char v = line[dump_header_start.size()];
+  if (v != '1' && v != '2') {
+    problem = "dump version " + std::string(1, v) + " is not known (1 and 2 are)";
+    return false;
+  }
+  version = v - '0';
+  last_number = std::string(line.substr(dump_header_start.size() + 7));
+  if (last_number.size() != 6 || last_number.find_first_not_of("0123456789") != std::string::npos) {
     problem = "the last number is not six digits";
     return false;
   }
   return true;
 }
 
-bool parse_dump_line(std::string_view line, std::string& record, std::string& problem) {
-  const std::vector<std::string_view> fields = split_tabs(line);
-  if (fields.size() != fields_per_line) {
-    problem = std::to_string(fields.size()) + " fields, not " + std::to_string(fields_per_line);
-    return false;
+bool parse_dump_line(std::string_view line, int version, std::string& record, std::string& problem) {
+  // One pass over the line: each field's bytes go straight to their place,
+  // the description lines into the record's description area.
+  record.assign(MemletRecord::max_length, ' ');
+  char* const description = record.data() + MemletRecord::fixed_length;
+  char head[4][8];
+  std::size_t length[fields_per_line] = {};
+  bool too_long[fields_per_line] = {};
+  std::size_t field = 0;
+  char* dest = head[0];
+  std::size_t room = sizeof head[0];
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  if (is_plain_line(line.data(), n)) {
+    // Each field is copied whole, cut to its room.
+    for (;;) {
+      const void* tab = std::memchr(line.data() + i, '\t', n - i);
+      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
+      const std::size_t count = stop - i;
+      const std::size_t fits = count <= room ? count : room;
+      std::memcpy(dest, line.data() + i, fits);
+      length[field] = fits;
+      too_long[field] = fits < count;
+      if (stop == n) break;
+      if (++field == fields_per_line) {
+        std::size_t fields = 1;
+        for (char ch : line) fields += ch == '\t';
+        problem = std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
+        return false;
+      }
+      dest = field < 4 ? head[field] : description + (field - 4) * line_width;
+      room = field < 4 ? sizeof head[0] : line_width;
+      i = stop + 1;
+    }
+    i = n;
   }
-  std::vector<std::string> value(fields_per_line);
-  for (std::size_t i = 0; i < fields_per_line; ++i) {
-    if (!unescape_field(fields[i], value[i])) {
-      problem = "field " + std::to_string(i + 1) + " has a raw control byte or a bad escape";
+  while (i < n) {
+    // A run of plain bytes up to the next tab is checked in one sweep and
+    // copied whole; only the rest is looked at byte by byte.
+    {
+      const void* tab = std::memchr(line.data() + i, '\t', n - i);
+      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
+      if (stop > i && is_plain_run(line.data() + i, stop - i)) {
+        const std::size_t count = stop - i;
+        const std::size_t fits = length[field] + count <= room ? count : room - length[field];
+        std::memcpy(dest + length[field], line.data() + i, fits);
+        length[field] += fits;
+        if (fits < count) too_long[field] = true;
+        i = stop;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == '\t') {
+      if (++field == fields_per_line) {
+        std::size_t fields = 1;
+        for (char ch : line) fields += ch == '\t';
+        problem = std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
+        return false;
+      }
+      dest = field < 4 ? head[field] : description + (field - 4) * line_width;
+      room = field < 4 ? sizeof head[0] : line_width;
+      ++i;
+      continue;
+    }
+    char byte;
+    if (plain(c)) {
+      byte = static_cast<char>(c);
+      ++i;
+    } else if (c == '\\') {
+      const char e = i + 1 < n ? line[i + 1] : '\0';
+      if (e == '\\') {
+        byte = '\\', i += 2;
+      } else if (e == 't') {
+        byte = '\t', i += 2;
+      } else if (e == 'x' && i + 3 < n && hex_value(line[i + 2]) >= 0 && hex_value(line[i + 3]) >= 0) {
+        byte = static_cast<char>(hex_value(line[i + 2]) * 16 + hex_value(line[i + 3])), i += 4;
+      } else {
+        problem = field_name(field) + " has a bad escape";
+        return false;
+      }
+    } else if (c < 128 || version == 1) {
+      problem = field_name(field) + " has a raw control byte";
       return false;
+    } else {
+      char32_t cp = 0;
+      std::size_t used = 0;
+      if (!decode_utf8(line.substr(i), cp, used)) {
+        problem = field_name(field) + " is not valid UTF-8 (at byte " + std::to_string(i + 1) + ")";
+        return false;
+      }
+      const int mapped = unicode_to_cp437(cp);
+      if (mapped == 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+        problem = field_name(field) + ": the character \"" + std::string(line.substr(i, used)) + "\" (" + code +
+                  ") has no code page 437 form";
+        return false;
+      }
+      byte = static_cast<char>(mapped);
+      i += used;
+    }
+    if (length[field] < room) {
+      dest[length[field]++] = byte;
+    } else {
+      too_long[field] = true;
     }
   }
-  const std::string time = value[1] == "-" ? std::string(5, ' ') : value[1];
-  const std::string day_field = value[2] == "-" ? std::string(4, ' ') : value[2];
-  const std::string& date = value[3];
-  if (value[0].size() != 6) return problem = "number is not six characters", false;
-  if (time.size() != 5) return problem = "time is not \"-\" or HH:MM", false;
-  if (day_field.size() != 4) return problem = "day field is not \"-\" or four characters", false;
-  if (date.size() != 8 || date[2] != '/' || date[5] != '/') return problem = "date is not MM/DD/YY", false;
+  if (field + 1 != fields_per_line) {
+    problem = std::to_string(field + 1) + " fields, not " + std::to_string(fields_per_line);
+    return false;
+  }
 
-  std::string description;
+  auto head_is = [&](std::size_t f, std::string_view text) {
+    return !too_long[f] && std::string_view(head[f], length[f]) == text;
+  };
+  if (too_long[0] || length[0] != 6) return problem = "number is not six characters", false;
+  const bool no_time = head_is(1, "-"), no_day = head_is(2, "-");
+  if (!no_time && (too_long[1] || length[1] != 5)) return problem = "time is not \"-\" or HH:MM", false;
+  if (!no_day && (too_long[2] || length[2] != 4))
+    return problem = "day field is not \"-\" or four characters", false;
+  if (too_long[3] || length[3] != 8 || head[3][2] != '/' || head[3][5] != '/')
+    return problem = "date is not MM/DD/YY", false;
   for (std::size_t k = 0; k < description_lines; ++k) {
-    const std::string& text = value[4 + k];
-    if (text.size() > line_width) {
+    if (too_long[4 + k]) {
       problem = "description line " + std::to_string(k + 1) + " is longer than 50 characters";
       return false;
     }
-    description += text;
-    description.resize((k + 1) * line_width, ' ');
   }
-  description = trim_right(description);
 
-  record = value[0] + time + day_field + date.substr(0, 2) + date.substr(3, 2) + date.substr(6, 2) + "     ";
-  const std::string length = std::to_string(description.size());
-  record += std::string(3 - std::min<std::size_t>(3, length.size()), '0') + length;
-  record += description;
-  const std::vector<std::string> problems =
-      description.empty() ? std::vector<std::string>{"the description is empty"} : check_memlet_record(record);
+  char* r = record.data();
+  std::memcpy(r, head[0], 6);
+  if (!no_time) std::memcpy(r + 6, head[1], 5);
+  if (!no_day) std::memcpy(r + 11, head[2], 4);
+  r[15] = head[3][0], r[16] = head[3][1], r[17] = head[3][3], r[18] = head[3][4], r[19] = head[3][6],
+  r[20] = head[3][7];
+  // Behind the last line given, the area is still blank.
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < description_lines; ++k)
+    if (length[4 + k] > 0) used = k * line_width + length[4 + k];
+  while (used > 0 && description[used - 1] == ' ') --used;
+  if (used == 0) return problem = "the description is empty", false;
+  r[26] = static_cast<char>('0' + used / 100);
+  r[27] = static_cast<char>('0' + used / 10 % 10);
+  r[28] = static_cast<char>('0' + used % 10);
+  record.resize(MemletRecord::fixed_length + used);
+  const std::vector<std::string> problems = check_memlet_record(record);
   if (!problems.empty()) {
     problem = problems.front();
     for (std::size_t i = 1; i < problems.size(); ++i) problem += "; " + problems[i];

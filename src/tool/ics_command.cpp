@@ -5,7 +5,6 @@
 
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
-#include "tool/calendar_days.h"
 #include "tool/ics_export.h"
 #include "tool/open_memlet_file.h"
 #include "tool/tool_commands.h"
@@ -35,10 +34,11 @@ std::string date_of(const MemletRecord& m) {
 
 }  // namespace
 
-int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
+int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err,
+            int until_year) {
   KeyedFile file(files, Durability::scratch);
   if (!open_memlet_file_input(file, path, err)) return 2;
-  const CalendarDays calendar;
+  const IcsCalendar calendar;
   const std::string uid_name = base_name(path);
   const std::string dtstamp = dtstamp_of(path);
   std::string text = ics_calendar_begin();
@@ -54,12 +54,13 @@ int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::o
       continue;
     }
     memlet.load(record);
-    const auto event = ics_event(memlet, calendar, uid_name, dtstamp);
+    const auto event = ics_event(memlet, calendar, uid_name, dtstamp, until_year);
     if (!event) {
       const std::string day_field = memlet.weekday.str() + memlet.week_of_month.str();
       err << "gomemlet-tool: " << path << ": memlet " << memlet.memlet_number.str() << " ("
           << (day_field == "    " ? "" : day_field + " ") << date_of(memlet)
-          << ") falls on no day from 1986 to 1999; left out\n";
+          << ") falls on no day from 1986 to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
+          << "; left out\n";
       continue;
     }
     text += *event;

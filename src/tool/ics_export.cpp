@@ -1,7 +1,11 @@
 #include "tool/ics_export.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "records/memlet_falls_on.h"
 #include "platform/cp437.h"
+#include "tool/tool_commands.h"
 
 namespace gm::tool {
 namespace {
@@ -10,8 +14,10 @@ bool is_digits(std::string_view s) { return s.find_first_not_of("0123456789") ==
 
 int number(std::string_view two) { return (two[0] - '0') * 10 + (two[1] - '0'); }
 
-std::string yyyymmdd(const ListingDay& d) {
-  return "19" + d.date_year.str() + d.date_month.str() + d.date_day.str();
+std::string yyyymmdd(const AgendaDay& d) {
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", d.year);
+  return year + d.day.date_month.str() + d.day.date_day.str();
 }
 
 // "MON" -> "MO", and so on.
@@ -54,24 +60,59 @@ bool has_ics_time(const MemletRecord& m) {
   return is_digits(hour) && is_digits(minute) && hour <= "23" && minute <= "59";
 }
 
-IcsRecurrence ics_recurrence(const MemletRecord& m, const CalendarDays& calendar) {
+IcsCalendar::IcsCalendar() {
+  namespace chr = std::chrono;
+  const chr::sys_days first = chr::year{first_year} / 1 / 1;
+  const chr::sys_days end = chr::year{agenda_last_year + 1} / 1 / 1;
+  days = agenda_days(first, static_cast<int>((end - first).count()));
+  for (std::size_t i = 0; i < days.size(); ++i)
+    if (days[i].day.date_month == "01" && days[i].day.date_day == "01") year_starts_.push_back(i);
+  year_starts_.push_back(days.size());
+}
+
+std::size_t IcsCalendar::first_of_year(int year) const {
+  return year_starts_[static_cast<std::size_t>(year - first_year)];
+}
+
+IcsRecurrence ics_recurrence(const MemletRecord& m, const IcsCalendar& calendar, int until_year) {
   IcsRecurrence r;
+  const bool any_year = m.date_year == "^^";
+  int last_year = agenda_last_year;
+  std::size_t from = 0;
+  if (!any_year) {
+    // A given year YY is 19YY: the days of that year only.
+    if (!is_digits(m.date_year.view()) || number(m.date_year.view()) < 86) return r;
+    const int year = 1900 + number(m.date_year.view());
+    from = calendar.first_of_year(year);
+    last_year = year;
+  } else if (until_year != 0) {
+    last_year = std::min(until_year, agenda_last_year);
+  }
+  const std::size_t to = calendar.first_of_year(last_year + 1);
+  // Without an end, one day is enough: a wildcard year that falls on a day
+  // falls on it again in later years.
+  const bool ends = !any_year || until_year != 0;
   std::size_t count = 0;
-  for (const ListingDay& d : calendar.days) {
-    if (!memlet_falls_on(m, d)) continue;
-    if (count++ == 0) r.first = &d;
-    if (count > 1) break;
+  for (std::size_t i = from; i < to; ++i) {
+    const AgendaDay& d = calendar.days[i];
+    if (!memlet_falls_on_year(m, d.day, d.year)) continue;
+    if (count++ == 0) r.first = d;
+    if (count > 1 || !ends) break;
   }
   if (count == 0) return r;
-  r.single = count == 1;
+  r.single = ends && count == 1;
   if (r.single) return r;
-  // The listing's days end with 1999, and a given year ends with its own.
-  const std::string last_year = m.date_year == "^^" ? "99" : m.date_year.str();
-  r.rrule = rule_of(m) + ";UNTIL=19" + last_year + "1231" + (has_ics_time(m) ? "T235959" : "");
+  r.rrule = rule_of(m);
+  if (ends) {
+    char until[32];
+    std::snprintf(until, sizeof until, ";UNTIL=%04d1231%s", any_year ? until_year : last_year,
+                  has_ics_time(m) ? "T235959" : "");
+    r.rrule += until;
+  }
   return r;
 }
 
-std::string ics_dtstart(const MemletRecord& m, const ListingDay& first) {
+std::string ics_dtstart(const MemletRecord& m, const AgendaDay& first) {
   if (!has_ics_time(m)) return "DTSTART;VALUE=DATE:" + yyyymmdd(first);
   return "DTSTART:" + yyyymmdd(first) + "T" + m.time_hour.str() + m.time_minute.str() + "00";
 }
@@ -108,9 +149,9 @@ std::string ics_fold(std::string_view line) {
   return out + "\r\n";
 }
 
-std::optional<std::string> ics_event(const MemletRecord& m, const CalendarDays& calendar,
-                                     std::string_view uid_name, std::string_view dtstamp) {
-  const IcsRecurrence r = ics_recurrence(m, calendar);
+std::optional<std::string> ics_event(const MemletRecord& m, const IcsCalendar& calendar,
+                                     std::string_view uid_name, std::string_view dtstamp, int until_year) {
+  const IcsRecurrence r = ics_recurrence(m, calendar, until_year);
   if (!r.first) return std::nullopt;
 
   // The description's eight lines of 50, trailing blanks and empty last
@@ -169,7 +210,7 @@ std::optional<std::string> ics_event(const MemletRecord& m, const CalendarDays& 
 
 std::string ics_calendar_begin() {
   return ics_fold("BEGIN:VCALENDAR") + ics_fold("VERSION:2.0") +
-         ics_fold("PRODID:-//GO-MEMLET//gomemlet-tool 1.1//EN") + ics_fold("CALSCALE:GREGORIAN");
+         ics_fold("PRODID:-//GO-MEMLET//gomemlet-tool " + std::string(tool_version) + "//EN") + ics_fold("CALSCALE:GREGORIAN");
 }
 
 std::string ics_calendar_end() { return ics_fold("END:VCALENDAR"); }

@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <istream>
-#include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string_view>
 #include <vector>
-#include <ostream>
 
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
@@ -28,39 +28,58 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Writes the records under a temporary name, makes them durable, and only
-// then gives the file its name, never over an existing one.
-int write_new_file(FileLayer& files, const std::string& path, const std::string& last_number,
-                   const std::vector<std::string>& records, std::ostream& err) {
-  const std::string temp = path + ".load-" + std::to_string(::getpid());
-  auto fail = [&](const std::string& what) {
-    err << "gomemlet-tool: " << path << ": " << what << "; nothing written\n";
-    files.unlink(temp);
-    return 2;
-  };
-  {
-    KeyedFile file(files, Durability::scratch);
-    if (!file.open_output(temp, memlet_key_length).ok()) return fail("cannot create " + temp);
-    if (!file.write(make_control_record(last_number)).ok()) return fail("cannot write the control record");
-    for (const std::string& record : records) {
-      const FileStatus s = file.write(record);
-      if (!s.ok())
-        return fail("cannot write memlet " + record.substr(0, memlet_key_length) + " (status " +
-                    std::string(s.text()) + ")");
-    }
-    if (!file.close().ok()) return fail("cannot close " + temp);
+// The new file, written under a temporary name as the lines come; only when
+// every line was good is it made durable and given its name, never over an
+// existing one. Otherwise the temporary file is removed.
+class NewFile {
+ public:
+  NewFile(FileLayer& files, const std::string& path)
+      : files_(files), path_(path), temp_(path + ".load-" + std::to_string(::getpid())) {}
+  ~NewFile() {
+    if (file_) abandon();
   }
-  int handle = -1;
-  if (files.open(temp, OpenMode::read_write, handle) != 0) return fail("cannot reopen " + temp);
-  const int synced = files.sync(handle);
-  files.close(handle);
-  if (synced != 0) return fail("cannot sync " + temp);
-  const int renamed = files.rename_new(temp, path);
-  if (renamed == EEXIST) return fail("exists now; it was not touched");
-  if (renamed != 0) return fail("cannot give the file its name");
-  files.sync_dir(directory_of(path));
-  return 0;
-}
+
+  // Creates the file with its control record; false with the reason.
+  bool begin(const std::string& last_number, std::string& why) {
+    file_.emplace(files_, Durability::scratch);
+    if (!file_->open_output(temp_, memlet_key_length).ok()) return why = "cannot create " + temp_, false;
+    if (!file_->write(make_control_record(last_number)).ok()) return why = "cannot write the control record", false;
+    return true;
+  }
+  bool started() const { return file_.has_value(); }
+  FileStatus write(std::string_view record) { return file_->write(record); }
+
+  // 0, or 2 with the reason on err.
+  int finish(std::ostream& err) {
+    auto fail = [&](const std::string& what) {
+      err << "gomemlet-tool: " << path_ << ": " << what << "; nothing written\n";
+      abandon();
+      return 2;
+    };
+    if (!file_->close().ok()) return fail("cannot close " + temp_);
+    file_.reset();
+    int handle = -1;
+    if (files_.open(temp_, OpenMode::read_write, handle) != 0) return fail("cannot reopen " + temp_);
+    const int synced = files_.sync(handle);
+    files_.close(handle);
+    if (synced != 0) return fail("cannot sync " + temp_);
+    const int renamed = files_.rename_new(temp_, path_);
+    if (renamed == EEXIST) return fail("exists now; it was not touched");
+    if (renamed != 0) return fail("cannot give the file its name");
+    files_.sync_dir(directory_of(path_));
+    return 0;
+  }
+
+  void abandon() {
+    file_.reset();
+    files_.unlink(temp_);
+  }
+
+ private:
+  FileLayer& files_;
+  std::string path_, temp_;
+  std::optional<KeyedFile> file_;
+};
 
 }  // namespace
 
@@ -70,57 +89,78 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }
-  std::string line, last_number, problem, record;
-  struct Loaded {
-    std::string record;
-    long line;
-  };
-  std::vector<Loaded> loaded;
-  long number = 0;
+  NewFile file(files, path);
+  std::string last_number, problem, record, why;
+  // The line each number was first given on, 0 for none yet.
+  std::vector<long> line_of(1000000, 0);
+  long number = 0, memlets = 0;
   int bad = 0;
+  bool write_failed = false;
   auto report = [&](const std::string& what) {
     err << "gomemlet-tool: line " << number << ": " << what << "\n";
     ++bad;
   };
   bool header = false;
-  while (std::getline(in, line)) {
+  int version = 0;
+  auto take_line = [&](std::string_view line) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (number == 1) {
-      header = parse_dump_header(line, last_number, problem);
-      if (!header) report(problem);
-      continue;
+      header = parse_dump_header(line, version, last_number, problem);
+      if (!header) {
+        report(problem);
+      } else if (!file.begin(last_number, why)) {
+        write_failed = true;
+      }
+      return;
     }
-    if (!parse_dump_line(line, record, problem)) {
+    // Without a good header the lines are still checked, as version 2.
+    if (!parse_dump_line(line, header ? version : dump_version, record, problem)) {
       report(problem);
-      continue;
+      return;
     }
-    if (header && std::string_view(record).substr(0, memlet_key_length) > last_number) {
-      report("memlet " + record.substr(0, memlet_key_length) + " is above the last number given " + last_number);
-      continue;
+    const std::string_view key = std::string_view(record).substr(0, memlet_key_length);
+    if (header && key > last_number) {
+      report("memlet " + std::string(key) + " is above the last number given " + last_number);
+      return;
     }
-    loaded.push_back({record, number});
-  }
-  // A dump is in key order already; any other order is sorted here.
-  auto by_key = [](const Loaded& a, const Loaded& b) {
-    return std::string_view(a.record).substr(0, memlet_key_length) <
-           std::string_view(b.record).substr(0, memlet_key_length);
+    long& first = line_of[static_cast<std::size_t>(std::stol(std::string(key)))];
+    if (first != 0) {
+      report("memlet " + std::string(key) + " is also on line " + std::to_string(first));
+      return;
+    }
+    first = number;
+    ++memlets;
+    // Once a line is bad nothing will be kept: the rest is only checked.
+    if (bad > 0 || write_failed || !file.started()) return;
+    const FileStatus s = file.write(record);
+    if (!s.ok()) {
+      write_failed = true;
+      why = "cannot write memlet " + std::string(key) + " (status " + std::string(s.text()) + ")";
+    }
   };
-  if (!std::is_sorted(loaded.begin(), loaded.end(), by_key)) std::stable_sort(loaded.begin(), loaded.end(), by_key);
-  std::vector<std::string> records;
-  records.reserve(loaded.size());
-  std::string previous_key;
-  long previous_line = 0;
-  for (Loaded& l : loaded) {
-    std::string key = l.record.substr(0, memlet_key_length);
-    if (key == previous_key) {
-      number = l.line;
-      report("memlet " + key + " is also on line " + std::to_string(previous_line));
-      continue;
+  // The input is read in pieces; a line cut at the end of one waits for
+  // the next.
+  std::string buffer;
+  constexpr std::size_t piece = 1 << 18;
+  for (;;) {
+    const std::size_t had = buffer.size();
+    buffer.resize(had + piece);
+    in.read(buffer.data() + had, static_cast<std::streamsize>(piece));
+    buffer.resize(had + static_cast<std::size_t>(in.gcount()));
+    const bool last = in.gcount() == 0;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = buffer.find('\n', from);
+      if (end == std::string::npos) break;
+      take_line(std::string_view(buffer).substr(from, end - from));
+      from = end + 1;
     }
-    previous_key = std::move(key);
-    previous_line = l.line;
-    records.push_back(std::move(l.record));
+    if (last) {
+      if (from < buffer.size()) take_line(std::string_view(buffer).substr(from));
+      break;
+    }
+    buffer.erase(0, from);
   }
   if (number == 0) {
     err << "gomemlet-tool: the dump is empty: no header line\n";
@@ -130,9 +170,13 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << bad << " bad lines; nothing written\n";
     return 1;
   }
-  const int written = write_new_file(files, path, last_number, records, err);
+  if (write_failed) {
+    err << "gomemlet-tool: " << path << ": " << why << "; nothing written\n";
+    return 2;
+  }
+  const int written = file.finish(err);
   if (written != 0) return written;
-  out << path << ": " << records.size() << " memlets loaded, last number given " << last_number << "\n";
+  out << path << ": " << memlets << " memlets loaded, last number given " << last_number << "\n";
   return 0;
 }
 

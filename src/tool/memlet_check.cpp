@@ -84,6 +84,10 @@ void check_description(std::string_view description, std::vector<std::string>& p
     return;
   }
   if (description.back() == ' ') problems.push_back("description ends in a blank");
+  // One branch-free sweep first: a control character is rare.
+  unsigned control = 0;
+  for (const char c : description) control |= static_cast<unsigned>(static_cast<unsigned char>(c) < 32);
+  if (control == 0) return;
   const auto bad = std::find_if(description.begin(), description.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 32; });
   if (bad != description.end())

@@ -1,26 +1,94 @@
+#include <charconv>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
+namespace {
 
-int run_tool(FileLayer& files, int argc, const char* const* argv, std::istream& in, std::ostream& out,
-             std::ostream& err) {
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (argc != 3 || (command != "verify" && command != "dump" && command != "load" && command != "ics")) {
-    err << "usage: gomemlet-tool verify|dump|load|ics FILE\n"
-           "  verify FILE         check a memlet file without changing it\n"
-           "  dump FILE           every memlet as one line of text\n"
-           "  load FILE < DUMP    build a new memlet file from a dump\n"
-           "  ics FILE            the memlets as an iCalendar\n";
-    return 2;
+constexpr std::string_view usage =
+    "usage: gomemlet-tool COMMAND [OPTIONS] FILE\n"
+    "  verify FILE         check a memlet file without changing it\n"
+    "  dump FILE           every memlet as one line of text\n"
+    "  load FILE < DUMP    build a new memlet file from a dump\n"
+    "  ics [--until YYYY] FILE\n"
+    "                      the memlets as an iCalendar; --until ends the\n"
+    "                      memlets of every year with that year\n"
+    "  agenda [--from YYYY-MM-DD] [--days N] [--brief] [FILE]\n"
+    "                      the things to do of N days (1 to 366) from the date\n"
+    "                      (today); FILE: the one named in ./GOMEMLET.CTL\n"
+    "  --help, --version\n"
+    "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
+
+int bad_usage(std::ostream& err) {
+  err << usage;
+  return 2;
+}
+
+}  // namespace
+
+int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+             std::ostream& out, std::ostream& err) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    out << usage;
+    return 0;
   }
-  const std::string path = argv[2];
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "gomemlet-tool " << tool_version << "\n";
+    return 0;
+  }
+  if (args.empty()) return bad_usage(err);
+  const std::string& command = args[0];
+
+  if (command == "agenda") {
+    AgendaOptions options;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if ((a == "--from" || a == "--days") && i + 1 < args.size()) {
+        (a == "--from" ? options.from : options.days) = args[++i];
+      } else if (a == "--brief") {
+        options.brief = true;
+      } else if (a.starts_with("-") || !options.file.empty()) {
+        return bad_usage(err);
+      } else {
+        options.file = a;
+      }
+    }
+    return run_agenda(files, clock, options, out, err);
+  }
+
+  if (command == "ics") {
+    int until = 0;
+    std::string path;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--until" && i + 1 < args.size()) {
+        const std::string& y = args[++i];
+        const auto [end, ec] = std::from_chars(y.data(), y.data() + y.size(), until);
+        if (y.size() != 4 || ec != std::errc() || end != y.data() + y.size() || until < 1986 || until > 9999) {
+          err << "gomemlet-tool: --until " << y << ": give a year from 1986 to 9999\n";
+          return 1;
+        }
+      } else if (a.starts_with("-") || !path.empty()) {
+        return bad_usage(err);
+      } else {
+        path = a;
+      }
+    }
+    if (path.empty()) return bad_usage(err);
+    return run_ics(files, path, out, err, until);
+  }
+
+  if (args.size() != 2 || args[1].starts_with("-") ||
+      (command != "verify" && command != "dump" && command != "load"))
+    return bad_usage(err);
+  const std::string& path = args[1];
   if (command == "verify") return run_verify(files, path, out, err);
   if (command == "dump") return run_dump(files, path, out, err);
-  if (command == "load") return run_load(files, path, in, out, err);
-  return run_ics(files, path, out, err);
+  return run_load(files, path, in, out, err);
 }
 
 }  // namespace gm::tool

@@ -4,8 +4,10 @@
 // (missing, held by the program, refused) or, for load, already exists.
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "keyed_file/file_layer.h"
+#include "platform/clock.h"
 
 namespace gm::tool {
 
@@ -19,11 +21,27 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
 int run_load(FileLayer& files, const std::string& path, std::istream& in, std::ostream& out,
              std::ostream& err);
 // The memlets as an iCalendar on out; memlets that fall on no day are
-// noted on err and left out.
-int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err);
+// noted on err and left out. A memlet of a wildcard year recurs without
+// end, or up to the end of until_year when it is given (not 0).
+int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err,
+            int until_year = 0);
 
-// The command line: gomemlet-tool verify|dump|load|ics FILE.
-int run_tool(FileLayer& files, int argc, const char* const* argv, std::istream& in, std::ostream& out,
-             std::ostream& err);
+struct AgendaOptions {
+  std::string from;        // YYYY-MM-DD; empty: today
+  std::string days = "1";  // how many days, 1 to 366
+  bool brief = false;
+  std::string file;        // empty: the one named in GOMEMLET.CTL
+};
+// The things to do of each day, read only under the shared lock. 1 for a
+// bad date or count, 2 when the file cannot be opened or read.
+int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std::ostream& out,
+               std::ostream& err);
+
+inline constexpr std::string_view tool_version = "1.1";
+
+// The command line (--help, --version, or a command and its arguments);
+// anything else prints the usage on err and gives 2.
+int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+             std::ostream& out, std::ostream& err);
 
 }  // namespace gm::tool

@@ -4,6 +4,7 @@
 
 #include "support/fakes.h"
 #include "tool_files.h"
+#include "platform/cp437.h"
 #include "tool/dump_format.h"
 
 namespace gm::tool::testing {
@@ -45,18 +46,25 @@ TEST_F(DumpLoad, DumpLoadDumpGivesTheSameTextAndRecords) {
   ASSERT_EQ(got.size(), records.size());
   EXPECT_EQ(got[0], make_control_record("000400"));
   for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(got[i], records[i]) << i;
-  // The dump itself is plain printable ASCII.
-  for (char c : first.out)
-    ASSERT_TRUE(c == '\n' || c == '\t' || (c >= 32 && c < 127)) << static_cast<int>(c);
+  // The dump itself is UTF-8 text with no control character but the tab
+  // and the line end.
+  const std::string_view text = first.out;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    std::size_t used = 0;
+    ASSERT_TRUE(decode_utf8(text.substr(i), cp, used)) << "at byte " << i;
+    ASSERT_TRUE(cp == '\n' || cp == '\t' || (cp >= 32 && cp != 127)) << "U+" << std::hex << unsigned(cp);
+    i += used;
+  }
 }
 
 TEST_F(DumpLoad, DumpLineIsTheDocumentedForm) {
   const std::string record = "000012" "09:30" "MON2" "12^^87" "     " "056" "Dentist\\ \x81" +
                              std::string(40, ' ') + "line 2";
-  EXPECT_EQ(dump_line(record), "000012\t09:30\tMON2\t12/^^/87\tDentist\\\\ \\x81\tline 2\t\t\t\t\t\t");
+  EXPECT_EQ(dump_line(record), "000012\t09:30\tMON2\t12/^^/87\tDentist\\\\ \xC3\xBC\tline 2\t\t\t\t\t\t");
   const std::string untimed = "000013" "     " "    " "^^^^^^" "     " "001" "x";
   EXPECT_EQ(dump_line(untimed), "000013\t-\t-\t^^/^^/^^\tx\t\t\t\t\t\t\t");
-  EXPECT_EQ(dump_header("000013"), "GO-MEMLET DUMP 1 LAST 000013");
+  EXPECT_EQ(dump_header("000013"), "GO-MEMLET DUMP 2 LAST 000013");
 }
 
 TEST_F(DumpLoad, BadLinesAreReportedByNumberAndNothingIsWritten) {
@@ -80,6 +88,73 @@ TEST_F(DumpLoad, BadLinesAreReportedByNumberAndNothingIsWritten) {
   EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));
 }
 
+// é ü ß ñ Ä and box lines, as code page 437 bytes and as UTF-8.
+const std::string cp437_text = "Caf\x82 M\x81ller Stra\xE1" "e Espa\xA4" "a \x8E" "rger \xC9\xCD\xBB\xB3";
+const std::string utf8_text =
+    "Caf\xC3\xA9 M\xC3\xBCller Stra\xC3\x9F" "e Espa\xC3\xB1" "a \xC3\x84" "rger \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x94\x82";
+
+std::vector<std::string> stored(FileLayer& files, const std::string& name) {
+  KeyedFile f(files, Durability::scratch);
+  std::vector<std::string> out;
+  if (!f.open_input(name, memlet_key_length).ok()) return out;
+  std::string r;
+  (void)f.start_greater("000000");
+  while (f.read_next(r).ok()) out.push_back(r);
+  return out;
+}
+
+TEST_F(DumpLoad, TextIsUtf8BothWaysAndVersionOneStillLoads) {
+  const std::string record = "000005" "     " "    " "^^^^^^" "     " "0" + std::to_string(cp437_text.size()) + cp437_text;
+  write_file(files, "A.DAT", {make_control_record("000009"), record});
+  const Result dump = run(files, {"dump", "A.DAT"});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out, "GO-MEMLET DUMP 2 LAST 000009\n000005\t-\t-\t^^/^^/^^\t" + utf8_text + "\t\t\t\t\t\t\t\n");
+
+  // Typed by hand in UTF-8, the same text loads as the same bytes.
+  const Result load = run(files, {"load", "B.DAT"},
+                          "GO-MEMLET DUMP 2 LAST 000009\n000005\t-\t-\t^^/^^/^^\t" + utf8_text + "\t\t\t\t\t\t\t\n");
+  ASSERT_EQ(load.code, 0) << load.err;
+  EXPECT_EQ(stored(files, "B.DAT"), std::vector<std::string>{record});
+
+  // A version 1 dump (ASCII, \xHH) still loads, to the same bytes.
+  std::string v1 = "GO-MEMLET DUMP 1 LAST 000009\n000005\t-\t-\t^^/^^/^^\t";
+  for (char c : cp437_text) {
+    const auto u = static_cast<unsigned char>(c);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", u);
+    v1 += u < 128 ? std::string(1, c) : std::string(hex);
+  }
+  v1 += "\t\t\t\t\t\t\t\n";
+  const Result old = run(files, {"load", "C.DAT"}, v1);
+  ASSERT_EQ(old.code, 0) << old.err;
+  EXPECT_EQ(stored(files, "C.DAT"), std::vector<std::string>{record});
+}
+
+TEST_F(DumpLoad, CharacterWithoutCodePage437FormIsRefusedByLine) {
+  struct Case {
+    std::string header, text, message;
+  };
+  const std::vector<Case> cases = {
+      {"GO-MEMLET DUMP 2", "price 5 \xE2\x82\xAC", "description line 1: the character \"\xE2\x82\xAC\" (U+20AC) has no code page 437 form"},
+      {"GO-MEMLET DUMP 2", "\xE6\x97\xA5 day", "(U+65E5) has no code page 437 form"},
+      {"GO-MEMLET DUMP 2", "bad \xFF byte", "not valid UTF-8"},
+      {"GO-MEMLET DUMP 2", "cut \xC3", "not valid UTF-8"},
+      {"GO-MEMLET DUMP 2", "overlong \xC0\xAF", "not valid UTF-8"},
+      {"GO-MEMLET DUMP 1", "utf-8 in version 1 \xC3\xA9", "raw control byte"},
+      {"GO-MEMLET DUMP 3", "x", "version 3 is not known"},
+  };
+  for (const Case& c : cases) {
+    const std::string dump = c.header + " LAST 000009\n000001\t-\t-\t^^/^^/^^\tfine\t\t\t\t\t\t\t\n"
+                             "000002\t-\t-\t^^/^^/^^\t" + c.text + "\t\t\t\t\t\t\t\n";
+    const Result r = run(files, {"load", "NEW.DAT"}, dump);
+    EXPECT_EQ(r.code, 1) << c.text;
+    const std::string where = c.header.ends_with("3") ? "line 1: " : "line 3: ";
+    EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));
+  }
+}
+
 TEST_F(DumpLoad, MissingOrBadHeaderIsRefused) {
   EXPECT_EQ(run(files, {"load", "NEW.DAT"}, "").code, 1);
   const Result r = run(files, {"load", "NEW.DAT"}, "000001\t-\t-\t12/25/^^\tx\t\t\t\t\t\t\t\n");
@@ -99,7 +174,7 @@ TEST_F(DumpLoad, HeaderOnlyMakesAFileWithItsControlRecord) {
   ASSERT_EQ(run(files, {"load", "NEW.DAT"}, "GO-MEMLET DUMP 1 LAST 000077\n").code, 0);
   const Result r = run(files, {"dump", "NEW.DAT"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "GO-MEMLET DUMP 1 LAST 000077\n");
+  EXPECT_EQ(r.out, "GO-MEMLET DUMP 2 LAST 000077\n");
   EXPECT_EQ(run(files, {"verify", "NEW.DAT"}).code, 0);
 }
 

@@ -76,6 +76,7 @@ std::vector<MemletRecord> memlet_table() {
 }
 
 std::string listing_days_of(const MemletRecord& m, const CalendarDays& calendar) {
+  // The listing's own calendar, 1986 to 1999.
   std::string out;
   for (const ListingDay& d : calendar.days) {
     if (!memlet_falls_on(m, d)) continue;
@@ -87,6 +88,7 @@ std::string listing_days_of(const MemletRecord& m, const CalendarDays& calendar)
 
 TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
   const CalendarDays calendar;
+  const IcsCalendar ics_calendar;
   const std::vector<MemletRecord> memlets = memlet_table();
   test::TempDir dir;
   std::ofstream in("rules.txt");
@@ -95,7 +97,7 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
   int none = 0;
   for (const MemletRecord& m : memlets) {
     const std::string id = m.memlet_number.str();
-    const IcsRecurrence r = ics_recurrence(m, calendar);
+    const IcsRecurrence r = ics_recurrence(m, ics_calendar);
     const std::string days = listing_days_of(m, calendar);
     if (!r.first) {
       EXPECT_EQ(days, "") << id << " is left out but falls on days";
@@ -110,7 +112,7 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
   in.close();
   ASSERT_GT(none, 0) << "the table holds memlets that fall on no day";
   const std::string command = std::string("/usr/bin/python3 ") + GOMEMLET_SOURCE_DIR +
-                              "/tests/tool/expand_rrule.py < rules.txt > days.txt";
+                              "/tests/tool/expand_rrule.py 19860101 19991231 < rules.txt > days.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << "python3 with dateutil is needed (scripts/install-deps.sh)";
   std::ifstream out("days.txt");
   std::string line;
@@ -125,32 +127,48 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
 }
 
 TEST(IcsRecurrence, KnownMemletsGetTheirUsualRules) {
-  const CalendarDays calendar;
+  const IcsCalendar calendar;
   struct Case {
-    std::string day_field, date, rrule;
+    std::string day_field, date;
+    int until;  // --until, 0 for none
+    std::string rrule;
   };
+  // A wildcard year recurs without end unless --until gives one; a given
+  // year ends with itself, --until or not.
   const std::vector<Case> cases = {
-      {"    ", "1225^^", "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=19991231"},
-      {"TUE2", "^^^^^^", "FREQ=MONTHLY;BYDAY=2TU;UNTIL=19991231"},
-      {"FRI5", "^^^^^^", "FREQ=MONTHLY;BYDAY=5FR;UNTIL=19991231"},
-      {"FRI^", "^^13^^", "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13;UNTIL=19991231"},
-      {"MON1", "09^^^^", "FREQ=MONTHLY;BYMONTH=9;BYDAY=1MO;UNTIL=19991231"},
-      {"    ", "^^^^87", "FREQ=DAILY;UNTIL=19871231"},
-      {"    ", "^^15^^", "FREQ=MONTHLY;BYMONTHDAY=15;UNTIL=19991231"},
+      {"    ", "1225^^", 0, "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25"},
+      {"    ", "1225^^", 2030, "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=20301231"},
+      {"TUE2", "^^^^^^", 0, "FREQ=MONTHLY;BYDAY=2TU"},
+      {"FRI5", "^^^^^^", 1999, "FREQ=MONTHLY;BYDAY=5FR;UNTIL=19991231"},
+      {"FRI^", "^^13^^", 0, "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13"},
+      {"MON1", "09^^^^", 0, "FREQ=MONTHLY;BYMONTH=9;BYDAY=1MO"},
+      {"    ", "^^^^87", 0, "FREQ=DAILY;UNTIL=19871231"},
+      {"    ", "^^^^87", 2030, "FREQ=DAILY;UNTIL=19871231"},
+      {"    ", "^^15^^", 0, "FREQ=MONTHLY;BYMONTHDAY=15"},
   };
   for (const Case& c : cases) {
-    const IcsRecurrence r = ics_recurrence(make_memlet(1, "", c.day_field, c.date), calendar);
-    ASSERT_NE(r.first, nullptr) << c.date;
+    const IcsRecurrence r = ics_recurrence(make_memlet(1, "", c.day_field, c.date), calendar, c.until);
+    ASSERT_TRUE(r.first.has_value()) << c.date;
     EXPECT_FALSE(r.single);
-    EXPECT_EQ(r.rrule, c.rrule) << c.day_field << " " << c.date;
+    EXPECT_EQ(r.rrule, c.rrule) << c.day_field << " " << c.date << " until " << c.until;
   }
   // 07/04/86 with FRI^ is one day, a Friday: no rule at all.
   const IcsRecurrence one = ics_recurrence(make_memlet(1, "", "FRI^", "070486"), calendar);
-  ASSERT_NE(one.first, nullptr);
+  ASSERT_TRUE(one.first.has_value());
   EXPECT_TRUE(one.single);
   EXPECT_EQ(ics_dtstart(make_memlet(1, "", "FRI^", "070486"), *one.first), "DTSTART;VALUE=DATE:19860704");
-  EXPECT_EQ(ics_recurrence(make_memlet(1, "", "WED^", "070486"), calendar).first, nullptr);
-  EXPECT_EQ(ics_recurrence(make_memlet(1, "", "    ", "0231^^"), calendar).first, nullptr);
+  EXPECT_FALSE(ics_recurrence(make_memlet(1, "", "WED^", "070486"), calendar).first.has_value());
+  EXPECT_FALSE(ics_recurrence(make_memlet(1, "", "    ", "0231^^"), calendar).first.has_value());
+  // Friday 29 February first comes in 2008: after the listing's years, so
+  // it starts there; with an end before it, it falls on no day at all.
+  const MemletRecord leap_friday = make_memlet(1, "", "FRI^", "0229^^");
+  const IcsRecurrence leap = ics_recurrence(leap_friday, calendar);
+  ASSERT_TRUE(leap.first.has_value());
+  EXPECT_EQ(ics_dtstart(leap_friday, *leap.first), "DTSTART;VALUE=DATE:20080229");
+  EXPECT_EQ(leap.rrule, "FREQ=YEARLY;BYMONTH=2;BYDAY=FR;BYMONTHDAY=29");
+  EXPECT_FALSE(ics_recurrence(leap_friday, calendar, 2000).first.has_value());
+  // One day before the end is one day, with or without a rule's shape.
+  EXPECT_TRUE(ics_recurrence(leap_friday, calendar, 2035).single);
 }
 
 TEST(IcsText, EscapesAndFoldsAt75OctetsBetweenCharacters) {
@@ -180,7 +198,7 @@ TEST(IcsText, EscapesAndFoldsAt75OctetsBetweenCharacters) {
 }
 
 TEST(IcsEvent, HoldsUidSummaryDescriptionAndTheTime) {
-  const CalendarDays calendar;
+  const IcsCalendar calendar;
   MemletRecord m = make_memlet(42, "09:05", "    ", "1225^^");
   const std::string text = std::string("Christmas, \x81") + std::string(38, ' ') + "second line";
   m.description_length.assign(std::to_string(text.size()));
@@ -189,8 +207,11 @@ TEST(IcsEvent, HoldsUidSummaryDescriptionAndTheTime) {
   ASSERT_TRUE(event.has_value());
   EXPECT_NE(event->find("UID:000042-MY%20FILE.DAT@gomemlet\r\n"), std::string::npos) << *event;
   EXPECT_NE(event->find("DTSTART:19861225T090500\r\n"), std::string::npos) << *event;
-  EXPECT_NE(event->find("RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=19991231T235959\r\n"),
-            std::string::npos) << *event;
+  EXPECT_NE(event->find("RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25\r\n"), std::string::npos) << *event;
+  const auto ending = ics_event(m, calendar, "MY FILE.DAT", "20000101T000000Z", 2040);
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_NE(ending->find("RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=25;UNTIL=20401231T235959\r\n"),
+            std::string::npos) << *ending;
   EXPECT_NE(event->find("SUMMARY:Christmas\\, \xC3\xBC\r\n"), std::string::npos) << *event;
   EXPECT_NE(event->find("DESCRIPTION:Christmas\\, \xC3\xBC\\nsecond line\r\n"), std::string::npos) << *event;
 

@@ -1,0 +1,186 @@
+// The agenda against two judges: for 1986 to 1998 the program's own
+// listing, run through its request screen, day by day; for 2000 to 2100
+// python3-dateutil's expansion of the exported rules, and Python's calendar
+// for the date of every heading.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "listing/listing_fixture.h"
+#include "tool/agenda.h"
+#include "tool/ics_export.h"
+
+namespace gm::tool {
+namespace {
+
+namespace chr = std::chrono;
+using test::MemletValues;
+
+std::string two(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+// Every day field (blank, each weekday with each week and "^") with month,
+// day and year each given or "^^", then random memlets of every form the
+// entry screens store. Times mix none, early, late and equal ones.
+std::vector<MemletValues> memlet_table(const std::vector<std::string>& years) {
+  std::vector<std::string> day_fields = {""};
+  for (const char* w : {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"})
+    for (char week : std::string("12345^")) day_fields.push_back(std::string(w) + week);
+  const std::vector<std::string> months = {"^^", "02", "09", "12"};
+  const std::vector<std::string> days = {"^^", "01", "08", "13", "29", "31"};
+  const std::vector<std::string> times = {"", "09:30", "24:15", "08:00", "09:30"};
+  std::vector<MemletValues> out;
+  int n = 0;
+  auto add = [&](const std::string& day_field, const std::string& date) {
+    ++n;
+    out.push_back({"00" + std::to_string(10000 + n).substr(1), times[static_cast<std::size_t>(n) % times.size()],
+                   day_field, date, "M" + std::to_string(n)});
+  };
+  for (const auto& f : day_fields)
+    for (const auto& m : months)
+      for (const auto& d : days)
+        for (const auto& y : years) add(f, m + d + y);
+  std::mt19937 rng(2026);
+  for (int i = 0; i < 400; ++i) {
+    std::string f;
+    if (rng() % 3 != 0) f = day_fields[1 + rng() % (day_fields.size() - 1)];
+    const std::string m = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 12));
+    const std::string d = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 31));
+    const std::string y = years[rng() % years.size()];
+    add(f, m + d + y);
+  }
+  return out;
+}
+
+std::string yyyymmdd(const AgendaDay& d) {
+  char y[8];
+  std::snprintf(y, sizeof y, "%04d", d.year);
+  return y + d.day.date_month.str() + d.day.date_day.str();
+}
+
+TEST(AgendaProof, EveryDayOf1986To1998ListsWhatTheListingLists) {
+  const std::vector<MemletValues> memlets = memlet_table({"^^", "86", "88", "96", "98", "99"});
+  std::vector<std::string> records;
+  for (const MemletValues& m : memlets) records.push_back(test::memlet_bytes(m));
+  test::ListingRun run;
+  run.open_memlets(memlets, "009999");
+
+  std::size_t compared_days = 0, compared_memlets = 0;
+  const chr::sys_days last = chr::year{1998} / 12 / 31;
+  for (chr::sys_days start = chr::year{1986} / 1 / 1; start <= last; start += chr::days{60}) {
+    const int count = static_cast<int>(std::min<long>(60, (last - start).count() + 1));
+    const chr::sys_days end = start + chr::days{count - 1};
+    auto mmddyy = [](chr::sys_days d) {
+      const chr::year_month_day ymd{d};
+      return two(static_cast<int>(unsigned(ymd.month()))) + two(static_cast<int>(unsigned(ymd.day()))) +
+             two(static_cast<int>(ymd.year()) % 100);
+    };
+    run.request(mmddyy(start), mmddyy(end), 'P');
+    run.list();
+    // The listing's keys per day: YYMMDD, then time and number.
+    std::map<std::string, std::vector<std::string>> listed;
+    for (const std::string& key : run.work_keys()) {
+      std::vector<std::string>& day = listed[key.substr(0, 6)];
+      if (!key.ends_with("999999")) day.push_back(key.substr(6));
+    }
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(count)) << "every day has its records";
+
+    Agenda agenda(agenda_days(start, count));
+    for (const std::string& r : records) agenda.add(r);
+    const auto by_day = agenda.by_day();
+    for (std::size_t i = 0; i < agenda.days().size(); ++i) {
+      const ListingDay& d = agenda.days()[i].day;
+      std::vector<std::string> got;
+      for (std::string_view r : by_day[i]) got.push_back(std::string(r.substr(6, 5)) + std::string(r.substr(0, 6)));
+      const std::string yymmdd = d.date_year.str() + d.date_month.str() + d.date_day.str();
+      EXPECT_EQ(got, listed[yymmdd]) << "day " << yymmdd;
+      ++compared_days;
+      compared_memlets += got.size();
+    }
+  }
+  EXPECT_EQ(compared_days, 4748u);
+  EXPECT_GT(compared_memlets, 20000u) << "the table falls on many days";
+}
+
+std::string run_python(const std::string& arguments, const std::string& input_file, const std::string& output_file) {
+  const std::string command = std::string("/usr/bin/python3 ") + GOMEMLET_SOURCE_DIR + "/tests/tool/expand_rrule.py " +
+                              arguments + " < " + input_file + " > " + output_file;
+  return std::system(command.c_str()) == 0 ? "" : "python3 with dateutil is needed (scripts/install-deps.sh)";
+}
+
+TEST(AgendaProof, From2000To2100TheAgendaGivesTheDaysOfTheExportedRules) {
+  // A given year means 19YY: those memlets fall on nothing here, and their
+  // rules end with their year.
+  const std::vector<MemletValues> memlets = memlet_table({"^^", "99"});
+  test::TempDir dir;
+  const IcsCalendar calendar;
+  std::ofstream rules("rules.txt");
+  for (const MemletValues& v : memlets) {
+    MemletRecord m;
+    m.load(test::memlet_bytes(v));
+    const IcsRecurrence r = ics_recurrence(m, calendar);
+    if (!r.first) continue;  // no day at all: the agenda must agree below
+    rules << v.number << '\t' << ics_dtstart(m, *r.first) << '\t' << (r.single ? "" : "RRULE:" + r.rrule) << '\n';
+  }
+  rules.close();
+  ASSERT_EQ(run_python("20000101 21001231", "rules.txt", "days.txt"), "");
+  std::map<std::string, std::string> expanded;
+  {
+    std::ifstream in("days.txt");
+    std::string line;
+    while (std::getline(in, line)) expanded[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+  }
+
+  std::map<std::string, std::string> agenda_days_of;
+  std::ofstream heading_days("heading_days.txt");
+  std::vector<std::pair<std::string, std::string>> headings;
+  const chr::sys_days last = chr::year{2100} / 12 / 31;
+  for (chr::sys_days start = chr::year{2000} / 1 / 1; start <= last; start += chr::days{366}) {
+    const int count = static_cast<int>(std::min<long>(366, (last - start).count() + 1));
+    Agenda agenda(agenda_days(start, count));
+    for (const MemletValues& v : memlets) agenda.add(test::memlet_bytes(v));
+    const auto by_day = agenda.by_day();
+    for (std::size_t i = 0; i < agenda.days().size(); ++i) {
+      const std::string day = yyyymmdd(agenda.days()[i]);
+      for (std::string_view r : by_day[i]) {
+        std::string& days = agenda_days_of[std::string(r.substr(0, 6))];
+        if (!days.empty()) days += ',';
+        days += day;
+      }
+      heading_days << day << '\n';
+      headings.emplace_back(day, agenda_heading(agenda.days()[i]));
+    }
+  }
+  heading_days.close();
+  std::size_t falling = 0;
+  for (const MemletValues& v : memlets) {
+    EXPECT_EQ(agenda_days_of[v.number], expanded[v.number]) << "memlet " << v.number << " " << v.day << " " << v.date;
+    if (!agenda_days_of[v.number].empty()) ++falling;
+  }
+  EXPECT_GT(falling, 400u) << "the table falls on days";
+
+  ASSERT_EQ(run_python("--headings", "heading_days.txt", "headings.txt"), "");
+  std::ifstream in("headings.txt");
+  std::string line;
+  std::size_t i = 0;
+  while (std::getline(in, line)) {
+    ASSERT_LT(i, headings.size());
+    EXPECT_EQ(line.substr(0, 8), headings[i].first);
+    EXPECT_EQ("            THINGS TO DO FOR " + line.substr(9), headings[i].second);
+    ++i;
+  }
+  EXPECT_EQ(i, 36890u);
+}
+
+}  // namespace
+}  // namespace gm::tool

@@ -1,0 +1,238 @@
+// gomemlet-tool agenda: the report's form in plain UTF-8 text, the brief
+// form, the command line and its exit codes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "listing/report.h"
+#include "support/fakes.h"
+#include "support/test_run.h"
+#include "tool_files.h"
+#include "records/memlet_falls_on.h"
+#include "tool/agenda.h"
+
+namespace gm::tool {
+namespace {
+
+namespace chr = std::chrono;
+using testing::Result;
+using testing::run;
+
+// Around Christmas 2026: Wednesday 23rd to Friday 25th.
+std::vector<std::string> christmas_file() {
+  const std::string line1 = "Buy the tree" + std::string(38, ' ');
+  return {test::control_record_bytes("999999"),
+          test::memlet_bytes({"000001", "09:05", "", "1225^^", "Christmas"}),
+          test::memlet_bytes({"000007", "", "WED^", "^^^^^^", line1 + "and lights" + std::string(40, ' ') +
+                                                                  std::string(50, ' ') + "never shown"}),
+          test::memlet_bytes({"000012", "08:30", "", "12^^^^", "Caf\x82 with \x9A" "ber-Ana"}),
+          test::memlet_bytes({"000013", "08:30", "", "1223^^", "Same time, higher number"}),
+          test::memlet_bytes({"012345", "10:00", "", "1223^^", "Six digits"}),
+          test::memlet_bytes({"000014", "10:00", "", "122386", "Only 1986"}),
+          test::memlet_bytes({"999999", "11:00", "", "1225^^", "Numbered like no activity"})};
+}
+
+TEST(Agenda, WritesEachDayInTheReportsForm) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  testing::write_file(files, "M.DAT", christmas_file());
+  const Result r = run(files, {"agenda", "--from", "2026-12-23", "--days", "3", "M.DAT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string pad(24, ' ');
+  EXPECT_EQ(r.out,
+            "            THINGS TO DO FOR WEDNESDAY, DECEMBER 23,2026\n"
+            "\n"
+            "\n"
+            "    (7)                 Buy the tree\n" +
+                pad + "and lights\n"
+                "\n"
+                "   (12)          8:30   Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n"
+                "\n"
+                "   (13)          8:30   Same time, higher number\n"
+                "\n"
+                "(12345)         10:00   Six digits\n"
+                "\n"
+                "            THINGS TO DO FOR THURSDAY, DECEMBER 24,2026\n"
+                "\n"
+                "\n"
+                "   (12)          8:30   Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n"
+                "\n"
+                "            THINGS TO DO FOR FRIDAY, DECEMBER 25,2026\n"
+                "\n"
+                "\n"
+                "   (12)          8:30   Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n"
+                "\n"
+                "    (1)          9:05   Christmas\n"
+                "\n" +
+                pad + "Numbered like no activity\n");
+
+  const Result empty = run(files, {"agenda", "--from", "2027-01-02", "M.DAT"});
+  EXPECT_EQ(empty.out, "            THINGS TO DO FOR SATURDAY, JANUARY 2,2027\n\n\n" + pad +
+                           "**** No activities scheduled ****\n");
+}
+
+TEST(Agenda, BriefIsOneLinePerMemletAndNothingForAnEmptyDay) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  testing::write_file(files, "M.DAT", christmas_file());
+  EXPECT_EQ(run(files, {"agenda", "--brief", "--from", "2026-12-24", "M.DAT"}).out,
+            "08:30  Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n");
+  EXPECT_EQ(run(files, {"agenda", "--from", "2027-01-02", "--brief", "M.DAT"}).out, "");
+  // Over more than one day each line says its day.
+  EXPECT_EQ(run(files, {"agenda", "--from", "2026-12-24", "--days", "2", "--brief", "M.DAT"}).out,
+            "2026-12-24  08:30  Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n"
+            "2026-12-25  08:30  Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n"
+            "2026-12-25  09:05  Christmas\n"
+            "2026-12-25  11:00  Numbered like no activity\n");
+}
+
+TEST(Agenda, HeadingsAndFirstLinesAreTheReports) {
+  // The report's own heading and detail routines, for every day of the
+  // listing's years and a table of numbers and times.
+  WorkRecord work;
+  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1998} / 12 / 31}; d += chr::days{1}) {
+    const AgendaDay day = agenda_day(d);
+    work.weekday_name = day.day.weekday_name;
+    work.work_month = day.day.date_month;
+    work.work_day = day.day.date_day;
+    work.work_year = day.day.date_year;
+    std::string heading = heading_line(work).str();
+    while (heading.back() == ' ') heading.pop_back();
+    ASSERT_EQ(agenda_heading(day), heading) << work.date();
+  }
+  for (const char* number : {"000001", "000042", "012345", "100007", "000000", "099999"}) {
+    for (const char* time : {"", "09:05", "10:00", "00:00", "24:59"}) {
+      const std::string record = test::memlet_bytes({number, time, "", "^^^^^^", "Text of line one"});
+      WorkRecord w;
+      w.work_number.assign(number);
+      w.work_time.assign(record.substr(6, 5));
+      Field<74> line;
+      put_number_and_time(w, line);
+      std::string expected = line.str();
+      std::string("Text of line one").copy(expected.data() + 24, 16);
+      EXPECT_EQ(agenda_first_line(record), expected) << number << " " << time;
+    }
+  }
+}
+
+TEST(Agenda, CommandLineAndExitCodes) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  testing::write_file(files, "M.DAT", christmas_file());
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err_has;
+  };
+  const std::vector<Case> cases = {
+      {{"agenda", "--from", "2026-02-29", "M.DAT"}, 1, "2026-02-29"},
+      {{"agenda", "--from", "26-12-23", "M.DAT"}, 1, "YYYY-MM-DD"},
+      {{"agenda", "--from", "2026-1-023", "M.DAT"}, 1, "YYYY-MM-DD"},
+      {{"agenda", "--days", "0", "M.DAT"}, 1, "1 to 366"},
+      {{"agenda", "--days", "367", "M.DAT"}, 1, "1 to 366"},
+      {{"agenda", "--days", "7x", "M.DAT"}, 1, "1 to 366"},
+      {{"agenda", "--from", "1899-12-31", "M.DAT"}, 1, "1900 to 2199"},
+      {{"agenda", "--from", "2199-12-31", "--days", "2", "M.DAT"}, 1, "1900 to 2199"},
+      {{"agenda", "--from", "2199-12-31", "M.DAT"}, 0, ""},
+      {{"agenda", "--from", "1900-01-01", "--days", "366", "M.DAT"}, 0, ""},
+      {{"agenda", "NONE.DAT"}, 2, "NONE.DAT"},
+      {{"agenda", "--week", "M.DAT"}, 2, "usage"},
+      {{"agenda", "M.DAT", "OTHER.DAT"}, 2, "usage"},
+      {{"agenda", "--from"}, 2, "usage"},
+      {{"agenda"}, 2, "GOMEMLET.CTL"},  // no control file here
+  };
+  for (const Case& c : cases) {
+    const Result r = run(files, c.args);
+    std::string what;
+    for (const auto& a : c.args) what += a + " ";
+    EXPECT_EQ(r.code, c.code) << what << r.err;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << what << r.err;
+    if (c.code != 0) {
+      EXPECT_EQ(r.out, "") << what;
+    }
+  }
+  // The fixed clock's today is 23 December 2026.
+  EXPECT_NE(run(files, {"agenda", "M.DAT"}).out.find("WEDNESDAY, DECEMBER 23,2026"), std::string::npos);
+}
+
+TEST(Agenda, TakesTheFileNamedInTheControlFileAndOnlyReads) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  testing::write_file(files, "My File.DAT", christmas_file());
+  test::TempDir::write_file("GOMEMLET.CTL", "My File.DAT   \r\n");
+  const Result r = run(files, {"agenda", "--brief", "--from", "2026-12-24"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "08:30  Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n");
+  EXPECT_EQ(testing::run(files, {"verify", "My File.DAT"}).code, 0);
+  // Held by the program (open for update), the file is refused: 2.
+  KeyedFile held(files, Durability::scratch);
+  ASSERT_TRUE(held.open_io("My File.DAT", memlet_key_length).ok());
+  const Result refused = run(files, {"agenda"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("in use"), std::string::npos) << refused.err;
+  held.close();
+  // Another reader does not stand in the way: the lock is shared.
+  KeyedFile reader(files, Durability::scratch);
+  ASSERT_TRUE(reader.open_input("My File.DAT", memlet_key_length).ok());
+  EXPECT_EQ(run(files, {"agenda", "--from", "2026-12-24"}).code, 0);
+}
+
+TEST(ToolCommandLine, HelpVersionAndUnknownArguments) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  const Result help = run(files, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: gomemlet-tool"), std::string::npos);
+  EXPECT_NE(help.out.find("agenda"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const Result version = run(files, {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "gomemlet-tool " + std::string(tool_version) + "\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--frobnicate"}, {"list", "M.DAT"}, {"dump"},
+                                             {"dump", "A", "B"}, {"verify", "--help"}, {"ics", "--until"},
+                                             {"--help", "extra"}}) {
+    const Result r = run(files, args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: gomemlet-tool"), std::string::npos);
+  }
+  EXPECT_EQ(run(files, {"ics", "--until", "1985", "M.DAT"}).code, 1);
+}
+
+}  // namespace
+}  // namespace gm::tool
+
+namespace gm::tool {
+namespace {
+
+TEST(AgendaFallsOn, TwoDigitYearsAre19YYAndAWildcardYearIsEveryYear) {
+  struct Case {
+    std::string date;  // MMDDYY
+    int year;
+    bool falls;
+  };
+  const std::vector<Case> cases = {
+      {"122599", 1999, true},  {"122599", 2099, false}, {"122586", 1986, true}, {"122586", 2086, false},
+      {"1225^^", 1900, true},  {"1225^^", 2199, true},  {"1225^^", 2026, true}, {"122500", 2000, false},
+      {"122500", 1900, true},  {"0229^^", 2100, false}, {"0229^^", 2000, true}, {"0229^^", 1900, false},
+  };
+  for (const Case& c : cases) {
+    MemletRecord m;
+    m.load(test::memlet_bytes({"000001", "", "", c.date, "x"}));
+    const int month = std::stoi(c.date.substr(0, 2)), day = std::stoi(c.date.substr(2, 2));
+    const chr::year_month_day ymd{chr::year{c.year}, chr::month{static_cast<unsigned>(month)},
+                                  chr::day{static_cast<unsigned>(day)}};
+    if (!ymd.ok()) {
+      EXPECT_FALSE(c.falls);
+      continue;
+    }
+    const AgendaDay d = agenda_day(chr::sys_days{ymd});
+    EXPECT_EQ(memlet_falls_on_year(m, d.day, d.year), c.falls) << c.date << " in " << c.year;
+  }
+}
+
+}  // namespace
+}  // namespace gm::tool
