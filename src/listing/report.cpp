@@ -39,12 +39,20 @@ static_assert(blank_line50.size() == 50);
 
 bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
 
-// A line of the report filled with blanks to the printer's 80 characters.
-void print_line(ListingRun& s, int advance, std::string_view line) {
+// A line of the report filled with blanks to the printer's 80 characters
+// (its fixed width lets the copy be inlined).
+template <std::size_t N>
+void print_line(ListingRun& s, int advance, const Field<N>& line) {
+  static_assert(N <= 80);
   std::array<char, 80> out;
-  const std::size_t n = line.copy(out.data(), out.size());
-  std::memset(out.data() + n, ' ', out.size() - n);
+  std::memcpy(out.data(), line.data(), N);
+  std::memset(out.data() + N, ' ', 80 - N);
   s.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
+}
+
+// Description line k into the detail line's positions 25-74.
+void put_description_line(const ListingRun& s, int k, Field<74>& line) {
+  std::memcpy(line.data() + 24, s.description_buffer.data() + 50 * (k - 1), 50);
 }
 
 }  // namespace
@@ -71,9 +79,14 @@ void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
   }
   WorkRecord& work = report.work;
   // Only the fixed part is taken (blank-filled when the record is shorter).
-  const std::size_t fixed = stored.size() < WorkRecord::fixed_length ? stored.size() : WorkRecord::fixed_length;
-  std::memcpy(work.bytes(), stored.data(), fixed);
-  std::memset(work.bytes() + fixed, ' ', WorkRecord::fixed_length - fixed);
+  std::size_t fixed = WorkRecord::fixed_length;
+  if (stored.size() >= fixed) {
+    std::memcpy(work.bytes(), stored.data(), WorkRecord::fixed_length);
+  } else {
+    fixed = stored.size();
+    std::memcpy(work.bytes(), stored.data(), fixed);
+    std::memset(work.bytes() + fixed, ' ', WorkRecord::fixed_length - fixed);
+  }
   if (work.date() != s.listing.last_date.view()) day_heading(s, work);
   // The stored length, but never more than the record holds.
   std::size_t length = static_cast<std::size_t>(description_length_value(work.description_length));
@@ -114,7 +127,7 @@ void day_heading(ListingRun& s, const WorkRecord& work) {
     s.listing.line_counter = 2;
   } else {
     s.printer.print_after_advancing(2, blank_print_line);
-    print_line(s, 2, heading.view());
+    print_line(s, 2, heading);
     s.printer.print_after_advancing(1, blank_print_line);
     s.listing.line_counter += 5;
   }
@@ -185,7 +198,7 @@ void report_detail(ListingRun& s, Report& report) {
     ++counter;  // an empty row before each memlet
     for (int k = 1;;) {
       if (counter > 23) day_heading(s, work);
-      description_line(s, k).copy(line.data() + 24, 50);
+      put_description_line(s, k, line);
       write_at(s, counter, 2, line.view());
       s.console.write("\r\n");
       line.fill(' ');
@@ -201,8 +214,8 @@ void report_detail(ListingRun& s, Report& report) {
   for (int k = 1;;) {
     if (counter > 60) day_heading(s, work);
     if (no_activity) line.fill(' ');
-    description_line(s, k).copy(line.data() + 24, 50);
-    print_line(s, 1, line.view());
+    put_description_line(s, k, line);
+    print_line(s, 1, line);
     line.fill(' ');
     ++k;
     ++counter;
