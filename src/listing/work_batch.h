@@ -40,15 +40,16 @@ class WorkBatch {
     std::uint32_t offset;
     std::uint32_t length;
   };
-  // Most memlets have no time, and blanks sort before any time typed: those
-  // are held in their order of arrival, which is already the key order.
-  // The others are held apart with, for each, its place in the key order:
-  // the time's five characters as one number (the same order as the text),
-  // and below them its index in timed_. Plain numbers sort fast.
+  // A day's records lie back to back in records_, each behind its length in
+  // two bytes. Most memlets have no time, and blanks sort before any time
+  // typed: those are found again by walking the day's bytes, in their order
+  // of arrival, which is already the key order. Only the others are listed
+  // apart, in timed_, each with its place in the key order in order_: the
+  // time's five characters as one number (the same order as the text), and
+  // below them its index in timed_. Plain numbers sort fast.
   static constexpr int arrival_bits = 24;
   static constexpr std::uint64_t arrival_mask = (std::uint64_t{1} << arrival_bits) - 1;
   std::array<std::string, max_listing_days> records_;
-  std::array<std::vector<Held>, max_listing_days> untimed_;
   std::array<std::vector<Held>, max_listing_days> timed_;
   std::array<std::vector<std::uint64_t>, max_listing_days> order_;
   std::size_t max_bytes_;
