@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/fd_io.h"
 #include "ui/text_line_reader.h"
 
@@ -69,6 +70,10 @@ std::string_view trimmed_name(const Field<30>& memlet_file_name) {
   return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
+std::string memlet_file_path(const Field<30>& memlet_file_name) {
+  return cp437_name_to_utf8(trimmed_name(memlet_file_name));
+}
+
 Field<30> read_control_file() {
   Field<30> name;
   TextLineReader file;
@@ -79,7 +84,7 @@ Field<30> read_control_file() {
 }
 
 bool write_control_file(const Field<30>& memlet_file_name) {
-  std::string content(trimmed_name(memlet_file_name));
+  std::string content = memlet_file_path(memlet_file_name);
   content += "\r\n";
   // Written aside, synced, renamed over the old one and the directory
   // synced, so that neither a run that dies half-way nor a power cut leaves

@@ -111,6 +111,7 @@ void list_things_to_do(ListingRun& s) {
     for (ListingDay& day : s.listing.listing_days) day.set_empty();
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();
+    s.listing.walk_used = MemletRecord::max_length;  // current_memlet as others left it
     while (s.end_of_file_flag != 'Y') select_memlets(s, work_file);
 
     (void)work_file.close();
