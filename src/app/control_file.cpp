@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 
+#include "keyed_file/file_path.h"
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 #include "ui/text_line_reader.h"
@@ -17,23 +16,12 @@
 namespace gm {
 namespace {
 
-unsigned random_word() {
-  try {
-    std::random_device device;
-    return static_cast<unsigned>(device());
-  } catch (...) {
-    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
-
 // A new file named base plus a suffix of its own, made here and now: what
 // already lies under a fixed name (a link, a FIFO, someone's file) is never
 // opened. The descriptor, or -1.
 int create_aside(const std::string& base, std::string& aside) {
   for (int tries = 0; tries < 16; ++tries) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", random_word());
-    aside = base + suffix;
+    aside = base + unique_suffix();
     const int fd =
         ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;

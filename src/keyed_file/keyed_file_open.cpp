@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file_impl.h"
@@ -16,17 +14,6 @@ namespace {
 // How often an open starts again when the name moved to another file
 // between its open and its lock (the holder compacting, each time).
 constexpr int kMaxReopens = 8;
-
-unsigned random_word() {
-  try {
-    std::random_device device;
-    return static_cast<unsigned>(device());
-  } catch (...) {
-    // No source of randomness: the clock still makes a clash unlikely, and
-    // a clash only costs another try.
-    return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
 
 }  // namespace
 
@@ -71,9 +58,7 @@ int KeyedFile::Impl::create_temporary(std::string& temp, int& temp_handle) {
   // link or someone's file, is never opened, emptied or renamed over.
   int e = EEXIST;
   for (int tries = 0; tries < 16 && e == EEXIST; ++tries) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", random_word());
-    temp = temp_path + suffix;
+    temp = temp_path + unique_suffix();
     e = files.open(temp, OpenMode::create_new, temp_handle);
   }
   if (e != 0) temp_handle = -1;
