@@ -14,6 +14,7 @@
 #include "memlet_fixture.h"
 #include "memlets/maintenance.h"
 #include "support/fault_file_layer.h"
+#include "support/proof_memlet_file.h"
 
 namespace gm::test {
 namespace {
@@ -61,17 +62,6 @@ std::string padded(std::string_view text) {
   return s;
 }
 
-// The memlet file as the next start finds it, through the real file system.
-std::vector<std::string> records_on_disk() {
-  PosixFileLayer files;
-  std::vector<std::string> out;
-  KeyedFile f(files, Durability::scratch);
-  if (!f.open_input("MEMLETS.DAT", memlet_key_length).ok()) return {"refused"};
-  std::string r;
-  if (f.start_not_less(std::string(6, '\0')).ok())
-    while (f.read_next(r).ok()) out.push_back(r);
-  return out;
-}
 
 std::vector<std::string> with_new_memlet() {
   std::vector<MemletValues> m = three_memlets();
@@ -104,7 +94,7 @@ void expect_next_add_takes_thirteen(FaultyRun& r) {
   r.run.console.type("0905MON2^^15^^New").press(keys::f3);
   add_memlet(s);
   s.memlet_file.close();
-  EXPECT_EQ(records_on_disk(), with_new_memlet());
+  EXPECT_EQ(records_on_disk("MEMLETS.DAT"), with_new_memlet());
 }
 
 TEST(AddCommit, ADiskFullAtAnyByteOfTheAddStoresNeitherAndGivesTheNumberBack) {
@@ -129,7 +119,7 @@ TEST(AddCommit, ADiskFullAtAnyByteOfTheAddStoresNeitherAndGivesTheNumberBack) {
       EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD")) << where;
       EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012") << where;
       r.run.state->memlet_file.close();
-      EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012")) << where;
+      EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(three_memlets(), "000012")) << where;
       if (room % 16 == 0) expect_next_add_takes_thirteen(r);
       if (HasFailure()) return;
     }
@@ -158,7 +148,7 @@ TEST_P(AddCommitFailure, FailsTheWholeAddWithItsMessageAndPause) {
   EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012");
   r.run.state->memlet_file.close();
   // A sync that failed leaves the disk's state unknown: both or neither.
-  const auto on_disk = records_on_disk();
+  const auto on_disk = records_on_disk("MEMLETS.DAT");
   if (f.call == FileCall::sync && on_disk == with_new_memlet()) return;
   EXPECT_EQ(on_disk, file_of(three_memlets(), "000012"));
 }
@@ -199,7 +189,7 @@ TEST(AddCommit, ACrashAtAnyCallOfTheAddLeavesBothOrNeither) {
         r.faults->power_loss(seed);
         r.run.state->memlet_file.close();
         ++rounds;
-        const auto on_disk = records_on_disk();
+        const auto on_disk = records_on_disk("MEMLETS.DAT");
         if (on_disk == with_new_memlet()) {
           ++both;
         } else {

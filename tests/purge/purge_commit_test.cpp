@@ -16,6 +16,7 @@
 #include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "support/fault_file_layer.h"
+#include "support/proof_memlet_file.h"
 #include "support/test_run.h"
 
 namespace gm::test {
@@ -48,17 +49,6 @@ std::vector<std::string> file_of(const std::vector<MemletValues>& memlets, bool 
   return out;
 }
 
-// The memlet file as the next start finds it, through the real file system.
-std::vector<std::string> records_on_disk() {
-  PosixFileLayer files;
-  std::vector<std::string> out;
-  KeyedFile f(files, Durability::scratch);
-  if (!f.open_input("MEMLETS.DAT", memlet_key_length).ok()) return {"refused"};
-  std::string r;
-  if (f.start_not_less(std::string(6, '\0')).ok())
-    while (f.read_next(r).ok()) out.push_back(r);
-  return out;
-}
 
 // A purge up to 01/01/88 on a memlet file that goes through a fault layer.
 struct FaultyPurge {
@@ -104,7 +94,7 @@ int changing_calls_of_a_purge(int count, std::size_t* bytes_written = nullptr,
   p.purge();
   if (bytes_written) *bytes_written = std::filesystem::file_size("MEMLETS.DAT") - before;
   if (writes) *writes = p.faults->calls(FileCall::pwrite);
-  EXPECT_EQ(records_on_disk(), file_of(p.memlets, true, count));
+  EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(p.memlets, true, count));
   return p.faults->changing_calls();
 }
 
@@ -114,7 +104,7 @@ TEST(PurgeCommit, GoingWellItSyncsOnceForTheWholePurge) {
   EXPECT_EQ(p.faults->calls(FileCall::sync), 1);
   EXPECT_EQ(p.count_message(error_deleting_memlet), 0);
   EXPECT_EQ(p.count_message(purge_not_committed), 0);
-  EXPECT_EQ(records_on_disk(), file_of(p.memlets, true, 30));
+  EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(p.memlets, true, 30));
 }
 
 struct Failure {
@@ -157,7 +147,7 @@ TEST_P(PurgeCommitFailure, IsAFailedPurgeWithItsMessageAndTheFileAsBefore) {
       // memlet, which is still there.
       EXPECT_EQ(p.run.screen().text(6, 15, 7), "ACTION:");
       EXPECT_EQ(p.run.state->current_memlet.memlet_number.str(), "000000");
-      const auto on_disk = records_on_disk();
+      const auto on_disk = records_on_disk("MEMLETS.DAT");
       // After a failed sync the disk may hold the purge whole; never a part.
       if (f.call == FileCall::sync && on_disk == file_of(p.memlets, true, 12)) continue;
       EXPECT_EQ(on_disk, file_of(p.memlets, false, 12)) << where;
@@ -167,7 +157,7 @@ TEST_P(PurgeCommitFailure, IsAFailedPurgeWithItsMessageAndTheFileAsBefore) {
   // With the disk working again the same purge goes through.
   FaultyPurge again(12);
   again.purge();
-  EXPECT_EQ(records_on_disk(), file_of(again.memlets, true, 12));
+  EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(again.memlets, true, 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PurgeCommitFailure,
@@ -215,7 +205,7 @@ TEST_P(PurgeCrash, LeavesEveryDeleteOrNone) {
         ASSERT_TRUE(p.faults->crashed()) << call;
         p.faults->power_loss(seed);
         ++rounds;
-        const auto on_disk = records_on_disk();
+        const auto on_disk = records_on_disk("MEMLETS.DAT");
         if (on_disk == file_of(p.memlets, true, c.memlets)) {
           ++all;
         } else {
