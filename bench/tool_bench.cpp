@@ -123,19 +123,22 @@ void BM_WriteSyncOnceRename(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
+// Load reads its dump from a file, as from `load NEW.DAT < dump.txt`.
 void BM_Load(benchmark::State& st) {
   PosixFileLayer files;
   const std::string path = bench::bench_file("tool_bench_load.dat");
-  const std::string text = dump_text(files);
+  const std::string dump = bench::bench_file("tool_bench_load.txt");
+  std::ofstream(dump, std::ios::binary) << dump_text(files);
   for (auto _ : st) {
     st.PauseTiming();
     std::remove(path.c_str());
-    std::istringstream in(text);
+    std::ifstream in(dump, std::ios::binary);
     std::ostringstream out, errors;
     st.ResumeTiming();
     if (tool::run_load(files, path, in, out, errors) != 0) throw std::runtime_error(errors.str());
   }
   std::remove(path.c_str());
+  std::remove(dump.c_str());
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
