@@ -1,17 +1,14 @@
 #include "tool/dump_format.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "records/memlet_record.h"
 #include "platform/cp437.h"
 #include "records/field_rules.h"
 #include "tool/memlet_check.h"
+#include "tool/text_scan.h"
 
 namespace gm::tool {
 namespace {
@@ -20,57 +17,6 @@ constexpr std::size_t line_width = 50;
 constexpr std::size_t description_lines = 8;
 constexpr std::size_t fields_per_line = 4 + description_lines;
 constexpr char hex[] = "0123456789ABCDEF";
-
-// A byte written as it is: printable ASCII other than the backslash.
-bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '\\'; }
-
-// Whether every byte of p[0..n) is plain, in one branch-free sweep.
-bool is_plain_run(const char* p, std::size_t n) {
-  unsigned special = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    special |= static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) | static_cast<unsigned>(c == '\\');
-  }
-  return special == 0;
-}
-
-// The first byte of [p, end) that is not plain (a tab, a backslash, any
-// other byte below 32, 127 or above), or end. Eight bytes are looked at
-// at a time; each test below is exact for every byte, with no carry from
-// one byte into the next, so the first byte flagged is the first special.
-const char* next_special(const char* p, const char* const end) {
-#if defined(__SSE2__)
-  // Sixteen at a time where the processor has the instructions for it:
-  // signed compares, so 128 and above count as below 32.
-  const __m128i below_space = _mm_set1_epi8(32), del = _mm_set1_epi8(127), backslash16 = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below_space), _mm_cmpeq_epi8(x, del)),
-                                         _mm_cmpeq_epi8(x, backslash16));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    if (mask != 0) return p + std::countr_zero(mask);
-    p += 16;
-  }
-#endif
-  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u, lows = ~highs;
-  while (end - p >= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    const std::uint64_t low7 = x & lows;
-    const std::uint64_t control = ~(low7 + 0x60 * ones) & ~x & highs;  // below 32
-    const std::uint64_t high = (x | (low7 + ones)) & highs;            // 127 or above
-    const std::uint64_t y = x ^ (0x5C * ones);                         // a backslash is 0
-    const std::uint64_t backslash = ~(((y & lows) + lows) | y | lows);
-    const std::uint64_t special = control | high | backslash;
-    if (special != 0) {
-      if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
-      return p + std::countl_zero(special) / 8;
-    }
-    p += 8;
-  }
-  while (p < end && plain(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
 
 // Whether two characters are digits making a number from low to high.
 bool two_digits_within(const char* p, int low, int high) {
@@ -157,8 +103,7 @@ void append_escaped(std::string& out, std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
-    const char* run = p;
-    while (run < end && plain(static_cast<unsigned char>(*run))) ++run;
+    const char* const run = next_special<true>(p, end);
     out.append(p, static_cast<std::size_t>(run - p));
     if (run == end) return;
     const auto c = static_cast<unsigned char>(*run);
@@ -189,7 +134,8 @@ std::string dump_header(std::string_view last_number) {
 
 void append_dump_line(std::string& line, std::string_view record) {
   // One look at every byte decides whether any needs escaping.
-  if (is_plain_run(record.data(), record.size())) return append_clean_line(line, record);
+  const char* const end = record.data() + record.size();
+  if (next_special<true>(record.data(), end) == end) return append_clean_line(line, record);
 
   const std::string_view time = record.substr(6, 5);
   const std::string_view day_field = record.substr(11, 4);
@@ -258,7 +204,7 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
   const char* const end = begin + line.size();
   const char* p = begin;
   for (;;) {
-    const char* const run = next_special(p, end);
+    const char* const run = next_special<true>(p, end);
     const auto count = static_cast<std::size_t>(run - p);
     const std::size_t fits = count <= room - length[field] ? count : room - length[field];
     std::memcpy(dest + length[field], p, fits);
