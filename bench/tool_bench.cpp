@@ -234,9 +234,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times;
 };
 
-// "what = R (at most T): ok", R the ratio of the two medians over the
-// rounds, and beside it the ratio of the two minimums; false when R is
-// above the target.
+// The figures, then the target line "what = R (at most T): ok", R the
+// ratio of the two medians over the rounds; false when R is above the
+// target.
 bool print_ratio(const RatioReporter& reporter, const std::string& what, const std::string& a,
                  const std::string& b, double at_most) {
   const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
@@ -246,9 +246,9 @@ bool print_ratio(const RatioReporter& reporter, const std::string& what, const s
   std::sort(tb.begin(), tb.end());
   const double median = ta[ta.size() / 2] / tb[tb.size() / 2];
   const double minimum = ta.front() / tb.front();
-  std::printf("%s = %.2f (at most %.1f): %s   [medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds]\n",
-              what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW", ta[ta.size() / 2],
-              tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
+  std::printf("  %s: medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds\n", what.c_str(),
+              ta[ta.size() / 2], tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
+  std::printf("%s = %.2f (at most %.1f): %s\n", what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW");
   return median <= at_most;
 }
 
