@@ -3,7 +3,6 @@
 // and the ratio is printed beside ours.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -110,7 +109,7 @@ void BM_KeyedFile_WriteScratch(benchmark::State& s) {
   KF_Write(s, gm::Durability::scratch, kRecords, "kf_write_scratch");
 }
 
-// The files read by the read and open benchmarks: all records written in
+// The files read by the read benchmarks: all records written in
 // random key order, or in key order (as numbers handed out in turn, or a
 // compacted file, lie).
 std::string make_file(bool in_key_order) {
@@ -165,71 +164,7 @@ void BM_KeyedFile_ReadRandom(benchmark::State& state) {
   note(state, "kf_read_random", total, items);
 }
 
-// The process's resident memory, in bytes.
-std::size_t resident_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long size = 0, resident = 0;
-  if (f) {
-    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-void BM_KeyedFile_Open(benchmark::State& state) {
-  const bool sorted = state.range(0) != 0;
-  gm::PosixFileLayer files;
-  const std::string path = make_file(sorted);
-  double total = 0;
-  std::size_t items = 0, peak_extra = 0, held = 0;
-  for (auto _ : state) {
-    struct mallinfo2 before = mallinfo2();
-    const std::size_t rss_before = resident_bytes();
-    double t0 = now();
-    {
-      gm::KeyedFile f(files, gm::Durability::scratch);
-      if (!f.open_io(path, 6).ok()) state.SkipWithError("open");
-      total += now() - t0;
-      struct mallinfo2 after = mallinfo2();
-      // The heap does not see memory mapped outside malloc (a mapped log,
-      // blocks given huge pages): take the largest of the heap's growth, the
-      // resident set's and what the file says it holds.
-      const std::size_t heap = after.uordblks + after.hblkhd - before.uordblks - before.hblkhd;
-      const std::size_t rss = resident_bytes() - rss_before;
-      held = std::max({heap, rss, f.memory_bytes()});
-      state.counters["heap_growth"] = static_cast<double>(heap);
-      state.counters["rss_growth"] = static_cast<double>(rss);
-      peak_extra = std::max(peak_extra, held);
-      f.close();
-    }
-    ++items;
-  }
-  note(state, sorted ? "kf_open_sorted" : "kf_open", total, items);
-  const double per_record = (static_cast<double>(held) - static_cast<double>(data().bytes)) / kRecords;
-  state.counters["heap_bytes"] = static_cast<double>(held);
-  state.counters["overhead_per_record"] = per_record;
-  seconds_per_item()["kf_overhead_per_record"] = per_record;
-}
-
-// Reading the file's bytes once, sequentially, as the open's yardstick.
-void BM_Baseline_ReadFileBytes(benchmark::State& state) {
-  const std::string path = full_file();
-  std::vector<char> buf(1 << 20);
-  double total = 0;
-  std::size_t items = 0;
-  for (auto _ : state) {
-    double t0 = now();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    std::size_t n = 0;
-    ssize_t r;
-    while ((r = ::read(fd, buf.data(), buf.size())) > 0) n += static_cast<std::size_t>(r);
-    ::close(fd);
-    benchmark::DoNotOptimize(n);
-    total += now() - t0;
-    ++items;
-  }
-  note(state, "read_bytes", total, items);
-}
+// Opening is measured in keyed_file_open_bench.cpp.
 
 // ---- SQLite ----
 
@@ -365,8 +300,6 @@ BENCHMARK(BM_KeyedFile_ReadNextAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SQLite_ReadNextAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyedFile_ReadRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite_ReadRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_ReadFileBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyedFile_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -386,15 +319,6 @@ int main(int argc, char** argv) {
   ratio("(c') the same, file written in key order", "kf_read_next_sorted", "sq_read_next",
         ">= 3x");
   ratio("(d) read by random key", "kf_read_random", "sq_read_random", ">= 20x");
-  if (m.count("kf_open") && m.count("read_bytes"))
-    std::printf("%-44s %8.2fx   (target <= 1.5x)\n", "(e) open time / reading the bytes once",
-                m["kf_open"] / m["read_bytes"]);
-  if (m.count("kf_open_sorted") && m.count("read_bytes"))
-    std::printf("%-44s %8.2fx   (target <= 1.5x)\n", "(e') the same, file written in key order",
-                m["kf_open_sorted"] / m["read_bytes"]);
-  if (m.count("kf_overhead_per_record"))
-    std::printf("%-44s %8.1f B (target <= 100 B)\n", "memory beyond the records' bytes, per record",
-                m["kf_overhead_per_record"]);
   std::filesystem::remove_all(dir());
   return 0;
 }

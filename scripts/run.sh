@@ -20,7 +20,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 echo "Building GO-MEMLET in $build ..." >&2
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
-cmake --build "$build" -j "$jobs" --target gomemlet >/dev/null
+# Everything that `cmake --install build` installs, so that can follow.
+cmake --build "$build" -j "$jobs" --target gomemlet_installed >/dev/null
 
 mkdir -p "$work"
 if [ ! -f "$work/GOMEMLET.HLP" ] || [ "$src/GOMEMLET.HLP" -nt "$work/GOMEMLET.HLP" ]; then

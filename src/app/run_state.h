@@ -4,6 +4,8 @@
 // part it needs: ScreenState (the screen toolkit), MemletRun (the screen
 // and the memlet file: the entries and the memlet actions), ListingRun and
 // PurgeRun (those and the action's own state).
+#include <string>
+
 #include "keyed_file/file_layer.h"
 #include "listing/listing_state.h"
 #include "memlet_file/memlet_state.h"
@@ -24,6 +26,9 @@ struct RunState : ListingRun, PurgeRun {
 
   // Start-up.
   Field<30> memlet_file_name;
+  // Why start-up refused the memlet file, in plain words, for the line on
+  // standard error once the terminal is the user's again; empty otherwise.
+  std::string refusal_reason;
 };
 
 }  // namespace gm

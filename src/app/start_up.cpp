@@ -4,11 +4,13 @@
 #include <string>
 #include <system_error>
 
-#include "memlet_file/memlet_file.h"
 #include "app/control_file.h"
 #include "app/main_screen.h"
-#include "ui/terminal.h"
 #include "app/welcome_screen.h"
+#include "keyed_file/file_error.h"
+#include "memlet_file/memlet_file.h"
+#include "platform/cp437.h"
+#include "ui/terminal.h"
 
 namespace gm {
 namespace {
@@ -24,34 +26,44 @@ std::string initial_control_record() {
 }
 
 // True unless the name surely names nothing yet: anything found there, or a
-// failure to look, keeps us from creating a file over it.
+// failure to look, keeps us from creating a file over it. A symbolic link
+// that leads nowhere names nothing: the file is created where it points.
 bool something_at(const std::string& path) {
   std::error_code ec;
-  const auto st = std::filesystem::symlink_status(path, ec);
+  const auto st = std::filesystem::status(path, ec);
   if (ec) return ec != std::errc::no_such_file_or_directory;
   return st.type() != std::filesystem::file_type::not_found;
 }
 
+// The memlet file's own words for its last failure.
+std::string file_failure(const RunState& s) { return describe(s.memlet_file.last_error()); }
+
 // Opens the memlet file for update, creating it with its control record
-// when it does not exist. Failures show when the control record is read.
-void open_memlet_file(RunState& s) {
+// when it does not exist. Failures show when the control record is read;
+// the reason for one is returned ("" when the file is open).
+std::string open_memlet_file(RunState& s) {
   const std::string name(trimmed_name(s.memlet_file_name));
-  if (name.empty() || name.find('\0') != std::string::npos) return;  // names no file
+  if (name.empty()) return "no memlet file name was given";
+  if (name.find('\0') != std::string::npos) return "the name holds a character no file name can have";
   const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
   if (opened.ok()) {
     // A file of ours without a single record is what a start leaves that
     // was cut off between creating the file and writing its control record
     // (the control record is never deleted for good): finish that step.
-    if (s.memlet_file.record_count() == 0) (void)s.memlet_file.write(initial_control_record());
-    return;
+    if (s.memlet_file.record_count() == 0 && !s.memlet_file.write(initial_control_record()).ok()) {
+      return file_failure(s);
+    }
+    return {};
   }
   // Only a file that is really not there is created: a file that exists but
   // cannot be opened (locked, damaged, no permission) is never replaced.
-  if (opened != status::file_missing || something_at(name)) return;
-  if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return;
-  (void)s.memlet_file.write(initial_control_record());
-  (void)s.memlet_file.close();
-  (void)s.memlet_file.open_io(name, memlet_key_length);
+  if (opened != status::file_missing || something_at(name)) return file_failure(s);
+  if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return file_failure(s);
+  std::string why;
+  if (!s.memlet_file.write(initial_control_record()).ok()) why = file_failure(s);
+  if (!s.memlet_file.close().ok() && why.empty()) why = file_failure(s);
+  if (!s.memlet_file.open_io(name, memlet_key_length).ok()) return why.empty() ? file_failure(s) : why;
+  return {};
 }
 
 // A run that ended between storing a new memlet and rewriting the control
@@ -75,7 +87,8 @@ void catch_up_counter(RunState& s) {
   (void)s.memlet_file.read(control_record_key, record);
 }
 
-bool read_control_record(RunState& s) {
+// why: the reason the open gave, "" when the file opened.
+bool read_control_record(RunState& s, const std::string& why) {
   edit_current_memlet(s).memlet_number.assign(control_record_key);
   if (read_memlet(s).ok()) {
     s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
@@ -83,6 +96,13 @@ bool read_control_record(RunState& s) {
     edit_current_memlet(s).fill(' ');
     return true;
   }
+  std::string reason = why;
+  if (reason.empty()) {
+    reason = s.memlet_status.invalid_key() ? "it holds no control record: not a memlet file"
+                                           : file_failure(s);
+  }
+  const std::string_view name = trimmed_name(s.memlet_file_name);
+  s.refusal_reason = name.empty() ? reason : "cannot use the memlet file " + cp437_to_utf8(name) + ": " + reason;
   edit_current_memlet(s).fill(' ');
   write_at(s, 1, 1, "ERROR READING CONTROL RECORD");
   try {
@@ -107,8 +127,8 @@ bool start_up(RunState& s) {
   // The control file is rewritten only now, once a name has been accepted,
   // so a run that ends at the prompt keeps the remembered name.
   (void)write_control_file(s.memlet_file_name);
-  open_memlet_file(s);
-  return read_control_record(s);
+  const std::string why = open_memlet_file(s);
+  return read_control_record(s, why);
 }
 
 void shut_down(RunState& s) {

@@ -1,5 +1,6 @@
 #include "keyed_file/crc32c.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -54,9 +55,46 @@ __attribute__((target("sse4.2"))) std::uint32_t hardware_crc(std::uint32_t c,
   while (n--) c = __builtin_ia32_crc32qi(c, *p++);
   return c;
 }
+
+// Three streams in step: each crc32 instruction waits for the one before it
+// in its own stream only, so three streams keep the unit busy.
+__attribute__((target("sse4.2"))) void hardware_crc_three(const unsigned char* p[3], std::size_t n[3],
+                                                          std::uint32_t out[3]) {
+  std::uint64_t c0 = 0xffffffffu, c1 = 0xffffffffu, c2 = 0xffffffffu;
+  const std::size_t common = std::min({n[0], n[1], n[2]}) / 8 * 8;
+  const unsigned char *p0 = p[0], *p1 = p[1], *p2 = p[2];
+  for (std::size_t i = 0; i < common; i += 8) {
+    std::uint64_t v0, v1, v2;
+    std::memcpy(&v0, p0 + i, 8);
+    std::memcpy(&v1, p1 + i, 8);
+    std::memcpy(&v2, p2 + i, 8);
+    c0 = __builtin_ia32_crc32di(c0, v0);
+    c1 = __builtin_ia32_crc32di(c1, v1);
+    c2 = __builtin_ia32_crc32di(c2, v2);
+  }
+  out[0] = ~hardware_crc(static_cast<std::uint32_t>(c0), p0 + common, n[0] - common);
+  out[1] = ~hardware_crc(static_cast<std::uint32_t>(c1), p1 + common, n[1] - common);
+  out[2] = ~hardware_crc(static_cast<std::uint32_t>(c2), p2 + common, n[2] - common);
+}
 #endif
 
 }  // namespace
+
+void crc32c_three(const void* a, std::size_t na, const void* b, std::size_t nb, const void* c,
+                  std::size_t nc, std::uint32_t out[3]) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("sse4.2")) {
+    const unsigned char* p[3] = {static_cast<const unsigned char*>(a), static_cast<const unsigned char*>(b),
+                                 static_cast<const unsigned char*>(c)};
+    std::size_t n[3] = {na, nb, nc};
+    hardware_crc_three(p, n, out);
+    return;
+  }
+#endif
+  out[0] = crc32c(a, na);
+  out[1] = crc32c(b, nb);
+  out[2] = crc32c(c, nc);
+}
 
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n) {
   auto* p = static_cast<const unsigned char*>(data);

@@ -17,6 +17,13 @@ enum class LockKind { shared, exclusive };
 struct FileInfo {
   std::uint64_t size = 0;
   bool regular = false;
+  // Which file it is: the same device and inode are the same file.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 0;  // names the file has (hard links)
+  bool same_file(const FileInfo& other) const {
+    return device == other.device && inode == other.inode;
+  }
 };
 
 // Everything the keyed file asks of the file system goes through here, so
@@ -31,7 +38,17 @@ class FileLayer {
   virtual int close(int handle) = 0;
   // Never waits: EWOULDBLOCK when another open file holds a conflicting lock.
   virtual int lock(int handle, LockKind kind) = 0;
+  // The process that holds a lock on the file that conflicts with ours, when
+  // the system tells; else 0.
+  virtual long lock_holder(int handle) = 0;
   virtual int info(int handle, FileInfo& info) = 0;
+  // The file the name leads to now (following symbolic links).
+  virtual int path_info(const std::string& path, FileInfo& info) = 0;
+  // The name of the file the path leads to, every symbolic link followed:
+  // for an existing file its real path; where the last link leads nowhere,
+  // the name a file created through the path gets (ENOENT when even its
+  // directory is missing).
+  virtual int resolve(const std::string& path, std::string& real) = 0;
   // Reads up to n bytes; got < n only at the end of the file.
   virtual int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
                     std::size_t& got) = 0;
@@ -66,7 +83,10 @@ class PosixFileLayer : public FileLayer {
   int open(const std::string& path, OpenMode mode, int& handle) override;
   int close(int handle) override;
   int lock(int handle, LockKind kind) override;
+  long lock_holder(int handle) override;
   int info(int handle, FileInfo& info) override;
+  int path_info(const std::string& path, FileInfo& info) override;
+  int resolve(const std::string& path, std::string& real) override;
   int pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,
             std::size_t& got) override;
   int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;

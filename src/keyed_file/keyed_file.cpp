@@ -3,6 +3,8 @@
 // keyed_file_compact.cpp.
 #include "keyed_file/keyed_file.h"
 
+#include <cerrno>
+
 #include "keyed_file/keyed_file_impl.h"
 #include "keyed_file/log_format.h"
 
@@ -28,37 +30,61 @@ std::size_t KeyedFile::memory_bytes() const {
          (impl_->pending ? Impl::kPendingCapacity : 0);
 }
 
-FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
+FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, bool writable,
+                                bool create) {
   close();
-  if (!valid_key_length(key_length)) return status::bad_record;
-  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
+  if (!valid_key_length(key_length)) {
+    last_error_ = {"use", EINVAL};
+    return status::bad_record;
+  }
+  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, writable);
   impl->compaction_floor = compaction_floor_;
-  FileStatus s = impl->open_existing();
-  if (s.ok()) impl_ = std::move(impl);
+  const FileStatus s = create ? impl->create_empty() : impl->open_existing();
+  if (s.ok()) {
+    impl->noted.clear();
+    impl_ = std::move(impl);
+    last_error_ = {};
+  } else {
+    last_error_ = impl->noted.first_failure();
+    if (last_error_.operation.empty()) last_error_.operation = "open";
+  }
   return s;
+}
+
+FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
+  return open_with(path, key_length, true, false);
 }
 
 FileStatus KeyedFile::open_input(std::string_view path, std::size_t key_length) {
-  close();
-  if (!valid_key_length(key_length)) return status::bad_record;
-  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, false);
-  FileStatus s = impl->open_existing();
-  if (s.ok()) impl_ = std::move(impl);
-  return s;
+  return open_with(path, key_length, false, false);
 }
 
 FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length) {
-  close();
-  if (!valid_key_length(key_length)) return status::bad_record;
-  auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, true);
-  impl->compaction_floor = compaction_floor_;
-  FileStatus s = impl->create_empty();
-  if (s.ok()) impl_ = std::move(impl);
+  return open_with(path, key_length, true, true);
+}
+
+FileStatus KeyedFile::finish(FileStatus s) {
+  if (!impl_) return s;
+  NotingFileLayer& noted = impl_->noted;
+  if (impl_->broken && impl_->broken_by.operation.empty()) {
+    impl_->broken_by = noted.first_failure();
+    if (impl_->broken_by.operation.empty()) impl_->broken_by.operation = "sync";
+  }
+  const bool answer = s.ok() || s.end_of_file() || s == status::duplicate_key || s == status::not_found;
+  if (!answer) {
+    if (s == status::not_open) last_error_ = {"use", EBADF};
+    else if (s == status::bad_record) last_error_ = {"use", EINVAL};
+    else if (s == status::file_failed) last_error_ = impl_->broken_by;
+    else last_error_ = noted.first_failure();
+    if (last_error_.operation.empty()) last_error_.operation = "write";
+  }
+  noted.clear();
   return s;
 }
 
 FileStatus KeyedFile::close() {
   if (!impl_) return status::not_open;
+  impl_->noted.clear();
   FileStatus s = status::success;
   Impl& f = *impl_;
   // Acknowledged records of a scratch file that never reached the disk.
@@ -71,6 +97,7 @@ FileStatus KeyedFile::close() {
     s = status::io_error;
   if (f.files.close(f.handle) != 0) s = status::io_error;
   f.handle = -1;
+  finish(s);
   impl_.reset();
   return s;
 }
@@ -92,11 +119,11 @@ FileStatus KeyedFile::read(std::string_view key, std::string& record) {
   return status::success;
 }
 
-FileStatus KeyedFile::start_not_less(std::string_view key) {
+FileStatus KeyedFile::start(std::string_view key, bool strictly_greater) {
   if (!impl_) return status::not_open;
   Impl& f = *impl_;
   key = key.substr(0, f.key_length);
-  RecordIndex::Cursor at = f.index.lower_bound(key);
+  RecordIndex::Cursor at = strictly_greater ? f.index.upper_bound(key) : f.index.lower_bound(key);
   if (f.index.at_end(at)) {
     f.pos = Impl::Pos::end_of_file;
     return status::not_found;
@@ -108,21 +135,9 @@ FileStatus KeyedFile::start_not_less(std::string_view key) {
   return status::success;
 }
 
-FileStatus KeyedFile::start_greater(std::string_view key) {
-  if (!impl_) return status::not_open;
-  Impl& f = *impl_;
-  key = key.substr(0, f.key_length);
-  RecordIndex::Cursor at = f.index.upper_bound(key);
-  if (f.index.at_end(at)) {
-    f.pos = Impl::Pos::end_of_file;
-    return status::not_found;
-  }
-  f.pos = Impl::Pos::at_or_after;
-  f.pos_key.assign(f.key_of(f.index.entry(at)));
-  f.cursor = at;
-  f.cursor_version = f.index.version();
-  return status::success;
-}
+FileStatus KeyedFile::start_not_less(std::string_view key) { return start(key, false); }
+
+FileStatus KeyedFile::start_greater(std::string_view key) { return start(key, true); }
 
 FileStatus KeyedFile::read_next(std::string& record) {
   if (!impl_) return status::not_open;
@@ -147,20 +162,20 @@ FileStatus KeyedFile::read_next(std::string& record) {
   return status::success;
 }
 
-namespace {
-
-FileStatus check_change(const std::unique_ptr<KeyedFile::Impl>& impl) {
-  if (!impl || !impl->writable) return status::not_open;
-  if (impl->broken) return status::file_failed;
+FileStatus KeyedFile::check_change() {
+  if (!impl_ || !impl_->writable) {
+    last_error_ = {"use", EBADF};
+    return status::not_open;
+  }
+  if (impl_->broken) return finish(status::file_failed);
   return status::success;
 }
 
-}  // namespace
-
 FileStatus KeyedFile::write(std::string_view record) {
-  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  if (FileStatus s = check_change(); !s.ok()) return s;
   Impl& f = *impl_;
-  if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  if (record.size() < f.key_length || record.size() > max_record) return finish(status::bad_record);
+  if (f.batch) return f.stage(log_format::kPut, record);
   const std::string_view key = record.substr(0, f.key_length);
   RecordIndex::Cursor at = f.index.lower_bound(key);
   if (!f.index.at_end(at) && f.key_of(f.index.entry(at)) == key) return status::duplicate_key;
@@ -169,34 +184,36 @@ FileStatus KeyedFile::write(std::string_view record) {
   log_format::encode_entry(e, log_format::kPut, record.data(), record.size());
   if (FileStatus s = f.append(e, n); !s.ok()) {
     f.arena.give_back(e);
-    return s;
+    return finish(s);
   }
   f.index.insert(at, e);
   f.live_bytes += n;
   f.maybe_compact();
-  return status::success;
+  return finish(status::success);
 }
 
 FileStatus KeyedFile::remove(std::string_view key) {
-  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  if (FileStatus s = check_change(); !s.ok()) return s;
   Impl& f = *impl_;
-  if (key.size() < f.key_length) return status::bad_record;
+  if (key.size() < f.key_length) return finish(status::bad_record);
   key = key.substr(0, f.key_length);
+  if (f.batch) return f.stage(log_format::kDelete, key);
   RecordIndex::Cursor at;
   if (!f.index.find(key, at)) return status::not_found;
   char entry[log_format::kMaxEntry];
   const std::size_t n = log_format::encode_entry(entry, log_format::kDelete, key.data(), key.size());
-  if (FileStatus s = f.append(entry, n); !s.ok()) return s;
+  if (FileStatus s = f.append(entry, n); !s.ok()) return finish(s);
   f.live_bytes -= f.entry_size(f.index.entry(at));
   f.index.erase(at);
   f.maybe_compact();
-  return status::success;
+  return finish(status::success);
 }
 
 FileStatus KeyedFile::replace(std::string_view record) {
-  if (FileStatus s = check_change(impl_); !s.ok()) return s;
+  if (FileStatus s = check_change(); !s.ok()) return s;
   Impl& f = *impl_;
-  if (record.size() < f.key_length || record.size() > max_record) return status::bad_record;
+  if (record.size() < f.key_length || record.size() > max_record) return finish(status::bad_record);
+  if (f.batch) return f.stage(log_format::kReplace, record);
   RecordIndex::Cursor at;
   if (!f.index.find(record.substr(0, f.key_length), at)) return status::not_found;
   const std::size_t n = log_format::kEntryHeaderSize + record.size();
@@ -204,12 +221,12 @@ FileStatus KeyedFile::replace(std::string_view record) {
   log_format::encode_entry(e, log_format::kReplace, record.data(), record.size());
   if (FileStatus s = f.append(e, n); !s.ok()) {
     f.arena.give_back(e);
-    return s;
+    return finish(s);
   }
   f.live_bytes = f.live_bytes - f.entry_size(f.index.entry(at)) + n;
   f.index.set(at, e);
   f.maybe_compact();
-  return status::success;
+  return finish(status::success);
 }
 
 }  // namespace gm

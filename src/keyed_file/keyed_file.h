@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyed_file/file_error.h"
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 
@@ -50,6 +51,22 @@ class KeyedFile {
   // the old record is still in the file. "23" when there is no old record.
   FileStatus replace(std::string_view record);
 
+  // Grouped changes. Between begin_batch() and commit_batch(), write(), remove() and replace() answer exactly
+  // as they would one by one (their statuses take the earlier changes of the batch into account: a key removed
+  // in the batch reads as absent for a later remove/replace, a key written in it as present), but they only
+  // stage the change; reads (read, start_*, read_next) still see the file as it was before the batch.
+  // commit_batch() appends the staged changes as one group and syncs once (on a synced file): after a crash the
+  // file holds all of them or none. When it fails, none is applied (memory and file as before the batch) and
+  // its status is the failure's ("24" no room, "9x" otherwise). An empty batch commits as "00" and writes nothing.
+  // abandon_batch() drops the staged changes. Closing the file with a batch open abandons it.
+  // After commit_batch(), whatever its status, no batch is open. A group holds
+  // at most 32 MiB of log entries (a record takes 8 bytes more than itself, a
+  // key removed 8 more than the key); a larger one fails with "24".
+  FileStatus begin_batch();     // "00"; "96" when not open for update or a batch is already open
+  FileStatus commit_batch();    // "96" when no batch is open
+  void abandon_batch();
+  bool in_batch() const;
+
   // How many records the open file holds.
   std::size_t record_count() const;
   // Bytes of memory the open file holds: its records with their log
@@ -59,14 +76,28 @@ class KeyedFile {
   // grown past this many bytes. Takes effect at the next open.
   void set_compaction_floor(std::uint64_t bytes) { compaction_floor_ = bytes; }
 
- // The open file's state (keyed_file_impl.h).
-  struct Impl;
+  // Why the last operation that failed did so: an open, a change or a close
+  // with a "24" or "9x" status (the answers "10", "22" and "23" are no
+  // failure and leave it as it is). Kept until the next failure; cleared by
+  // an open that succeeds.
+  const FileError& last_error() const { return last_error_; }
 
  private:
+  // The open file's state (keyed_file_impl.h).
+  struct Impl;
+
+  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, bool create);
+  // "00", or why no change can be made now.
+  FileStatus check_change();
+  // Keeps the reason for a failed status in last_error_; passes it on.
+  FileStatus finish(FileStatus s);
+  FileStatus start(std::string_view key, bool strictly_greater);
+
   FileLayer& files_;
   Durability durability_;
   std::uint64_t compaction_floor_ = 64 * 1024;
   std::unique_ptr<Impl> impl_;
+  FileError last_error_;
 };
 
 }  // namespace gm

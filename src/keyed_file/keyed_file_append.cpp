@@ -9,7 +9,7 @@ namespace gm {
 namespace {
 
 constexpr std::uint64_t kMinGrowth = 64 * 1024;
-constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+using log_format::kMaxGrowth;
 // Reserving disk space is one cheap call, so a scratch file reserves more.
 constexpr std::uint64_t kMinReserve = 1024 * 1024;
 
@@ -34,6 +34,8 @@ std::string_view KeyedFile::Impl::key_of(const char* entry) const {
 }
 
 FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
+  // A log past its largest size would be refused at the next open.
+  if (log_end + n > log_format::kFileHeaderSize + log_format::kMaxLogBytes) return status::no_room;
   const std::uint64_t old_size = file_size;
   const std::uint64_t end = log_end + n;
   const bool synced = durability == Durability::synced;
@@ -57,6 +59,9 @@ FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
     bool restored = files.truncate(handle, old_size) == 0;
     if (restored && log_end < old_size)
       restored = write_zeros(files, handle, log_end, std::min(end, old_size)) == 0;
+    // Made durable, so that what the failed write left cannot come back with
+    // a power cut as a change that was refused.
+    if (restored) restored = files.sync(handle) == 0;
     if (!restored) broken = true;
     file_size = old_size;
     return is_no_room(e) ? status::no_room : status::io_error;
@@ -95,6 +100,15 @@ FileStatus KeyedFile::Impl::append_buffered(const char* entry, std::size_t n) {
   }
   if (pending_len + n > kPendingCapacity)
     if (FileStatus s = flush_pending(); !s.ok()) return s;
+  if (n > kPendingCapacity) {
+    // A group larger than the buffer goes to the file at once.
+    if (files.pwrite(handle, entry, n, disk_end) != 0) {
+      broken = true;
+      return status::io_error;
+    }
+    log_end = disk_end = end;
+    return status::success;
+  }
   if (!pending) pending = std::make_unique_for_overwrite<char[]>(kPendingCapacity);
   std::memcpy(pending.get() + pending_len, entry, n);
   pending_len += n;
@@ -118,7 +132,7 @@ FileStatus KeyedFile::Impl::flush_pending() {
 void KeyedFile::Impl::maybe_compact() {
   const std::uint64_t dead = log_end - log_format::kFileHeaderSize - live_bytes;
   if (log_end < compaction_floor || dead <= live_bytes) return;
-  if (!compact()) compaction_floor = log_end * 2;  // try again once it has doubled
+  if (has_other_names() || !compact()) compaction_floor = log_end * 2;  // try again once it has doubled
 }
 
 }  // namespace gm

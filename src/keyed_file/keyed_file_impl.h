@@ -3,14 +3,18 @@
 // opening, the record operations, appending to the log and compaction.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
+#include "keyed_file/log_format.h"
+#include "keyed_file/noting_file_layer.h"
 #include "keyed_file/record_arena.h"
 #include "keyed_file/record_index.h"
+#include "keyed_file/staged_batch.h"
 
 namespace gm {
 
@@ -22,8 +26,17 @@ struct KeyedFile::Impl {
   // Opening (keyed_file_open.cpp).
   FileStatus open_existing();
   FileStatus create_empty();
+  // Puts the name the path leads to (every symbolic link followed) in
+  // `path`, and the names beside it in `temp_path` and `dir`.
+  FileStatus take_name();
+  // Opens `path` and locks it, making sure the lock is on the file that
+  // still has the name.
+  FileStatus open_locked(OpenMode mode, LockKind kind, FileInfo& info);
   void remove_stale_temporary();
   void drop_handle();
+  // Whether the file has a name besides `path` (a hard link): compaction
+  // would leave the other name with the old file.
+  bool has_other_names();
 
   // Appends one entry to the log and, on a synced file, syncs it. On failure
   // the file is put back as it was (or marked broken when that fails too).
@@ -38,14 +51,23 @@ struct KeyedFile::Impl {
   void maybe_compact();
   bool compact();
 
+  // Batches (keyed_file_batch.cpp). stage() answers a change of the open
+  // batch as it would be answered one by one, and keeps it; commit() appends
+  // the staged changes as one group and applies them.
+  FileStatus stage(log_format::EntryType type, std::string_view payload);
+  FileStatus commit(StagedBatch& b);
+
   std::size_t entry_size(const char* entry) const;
   std::string_view key_of(const char* entry) const;
 
+  // Every call goes through `noted`, which keeps the first failure of the
+  // operation under way for last_error().
+  NotingFileLayer noted;
   FileLayer& files;
   const Durability durability;
-  const std::string path;
-  const std::string temp_path;  // compaction and creation write here first
-  const std::string dir;
+  std::string path;       // the real file's name, links followed
+  std::string temp_path;  // compaction and creation write here first
+  std::string dir;
   const std::size_t key_length;
   const bool writable;
   int handle = -1;
@@ -54,7 +76,16 @@ struct KeyedFile::Impl {
   std::uint64_t file_size = 0;  // with the zeros written ahead of the log
   std::uint64_t live_bytes = 0; // log bytes of the entries of live records
   std::uint64_t compaction_floor = 0;
-  bool broken = false;          // a sync failed: the disk's state is unknown
+  // The disk's state is unknown, so every later change is refused ("98"). Set
+  // when a sync of the log fails (after an append, or after putting the file
+  // back from a failed append), when a failed append cannot be undone (the
+  // truncation or the restoring of zeros fails), when a failed reservation of
+  // a scratch file's space cannot be taken back, when writing a scratch
+  // file's buffered entries fails, and when the directory sync after
+  // compaction's rename fails. (A scratch file's group too large for its
+  // buffer is written at once; that write failing sets it too.)
+  bool broken = false;
+  FileError broken_by;          // the failure that set broken
 
   // Scratch files: entries behind disk_end wait in `pending`.
   static constexpr std::size_t kPendingCapacity = 128 * 1024;
@@ -64,6 +95,7 @@ struct KeyedFile::Impl {
 
   RecordArena arena;
   RecordIndex index;
+  std::optional<StagedBatch> batch;  // while a batch is open
 
   // The read-next position: the record read next is the first one at or
   // after (or after) pos_key, unless end of file is stuck.

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file_impl.h"
 #include "keyed_file/log_format.h"
 #include "keyed_file/log_loader.h"
@@ -9,12 +10,9 @@
 namespace gm {
 namespace {
 
-std::string directory_of(std::string_view path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
+// How often an open starts again when the name moved to another file
+// between its open and its lock (the holder compacting, each time).
+constexpr int kMaxReopens = 8;
 
 }  // namespace
 
@@ -39,11 +37,10 @@ bool is_no_room(int error) { return error == ENOSPC || error == EFBIG || error =
 
 KeyedFile::Impl::Impl(FileLayer& files_, Durability durability_, std::string_view path_,
                       std::size_t key_length_, bool writable_)
-    : files(files_),
+    : noted(files_),
+      files(noted),
       durability(durability_),
       path(path_),
-      temp_path(std::string(path_) + ".kftmp"),
-      dir(directory_of(path_)),
       key_length(key_length_),
       writable(writable_),
       index(key_length_) {}
@@ -55,21 +52,60 @@ void KeyedFile::Impl::drop_handle() {
   handle = -1;
 }
 
-FileStatus KeyedFile::Impl::open_existing() {
-  int e = files.open(path, writable ? OpenMode::read_write : OpenMode::read_only, handle);
-  if (e != 0) {
-    handle = -1;
-    return status_for_open_error(e);
+FileStatus KeyedFile::Impl::take_name() {
+  std::string real;
+  if (int e = files.resolve(path, real); e != 0) return status_for_open_error(e);
+  // Compaction and creation then write beside the real file and rename onto
+  // it, and a symbolic link to it stays a link.
+  path = std::move(real);
+  temp_path = path + ".kftmp";
+  dir = directory_of(path);
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& info) {
+  for (int reopens = 0;; ++reopens) {
+    int e = files.open(path, mode, handle);
+    if (e != 0) {
+      handle = -1;
+      return status_for_open_error(e);
+    }
+    if (files.info(handle, info) != 0) return status::io_error;
+    if (!info.regular) {
+      noted.note("type", 0);
+      return status::file_refused;
+    }
+    if ((e = files.lock(handle, kind)) != 0)
+      return e == EWOULDBLOCK ? status::file_locked : status::io_error;
+    // Between the open and the lock the holder may have compacted, renaming
+    // a new file onto the name: the lock is then on a file that nobody will
+    // open again, and the one with the name is still held.
+    FileInfo named;
+    if (files.info(handle, info) != 0) return status::io_error;
+    e = files.path_info(path, named);
+    if (e == 0 && named.same_file(info)) return status::success;
+    if (e != 0 && e != ENOENT) return status::io_error;
+    drop_handle();
+    if (reopens == kMaxReopens) {
+      noted.note("lock", EWOULDBLOCK);
+      return status::file_locked;
+    }
   }
+}
+
+FileStatus KeyedFile::Impl::open_existing() {
+  if (FileStatus s = take_name(); !s.ok()) return s;
   FileInfo info;
-  if ((e = files.info(handle, info)) != 0) return status::io_error;
-  if (!info.regular) return status::file_refused;
-  if ((e = files.lock(handle, writable ? LockKind::exclusive : LockKind::shared)) != 0)
-    return e == EWOULDBLOCK ? status::file_locked : status::io_error;
-  // The size as it is under the lock: the log is mapped no further.
-  if (files.info(handle, info) != 0) return status::io_error;
+  // The size as it is under the lock: the log is read no further.
+  if (FileStatus s = open_locked(writable ? OpenMode::read_write : OpenMode::read_only,
+                                 writable ? LockKind::exclusive : LockKind::shared, info);
+      !s.ok())
+    return s;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
-  if (!r.status.ok()) return r.status;
+  if (!r.status.ok()) {
+    if (r.status == status::file_damaged) noted.note("check", 0, r.log_end);
+    return r.status;
+  }
   log_end = disk_end = r.log_end;
   file_size = info.size;
   live_bytes = r.live_bytes;
@@ -85,7 +121,15 @@ FileStatus KeyedFile::Impl::open_existing() {
   return status::success;
 }
 
+bool KeyedFile::Impl::has_other_names() {
+  FileInfo info;
+  // When that cannot be told, the file is left as it is.
+  return files.info(handle, info) != 0 || info.links != 1;
+}
+
 void KeyedFile::Impl::remove_stale_temporary() {
+  // Its calls may fail without the open failing: they are not noted.
+  FileLayer& files = noted.inner();
   int h;
   if (files.open(temp_path, OpenMode::read_write, h) != 0) return;
   // A temporary that someone holds is in use; one that is not ours stays.
@@ -104,26 +148,28 @@ FileStatus KeyedFile::Impl::create_empty() {
   char header[log_format::kFileHeaderSize];
   log_format::encode_file_header(header, key_length);
   const bool synced = durability == Durability::synced;
-  int e = files.open(path, OpenMode::read_write, handle);
-  if (e == 0) {
+  if (FileStatus s = take_name(); !s.ok()) return s;
+  FileInfo info;
+  FileStatus opened = open_locked(OpenMode::read_write, LockKind::exclusive, info);
+  int e = 0;
+  if (opened.ok()) {
     // Only a file of ours, and one that nobody holds, is emptied.
-    FileInfo info;
     char head[log_format::kFileHeaderSize];
     std::size_t got = 0;
-    if (files.info(handle, info) != 0) return status::io_error;
-    if (!info.regular) return status::file_refused;
-    if ((e = files.lock(handle, LockKind::exclusive)) != 0)
-      return e == EWOULDBLOCK ? status::file_locked : status::io_error;
     if (files.pread(handle, head, sizeof head, 0, got) != 0) return status::io_error;
-    if (got != sizeof head || !log_format::has_magic(head)) return status::file_damaged;
+    if (got != sizeof head || !log_format::has_magic(head)) {
+      noted.note("check", 0);
+      return status::file_damaged;
+    }
     // The file is a valid empty file after each step.
     if ((e = files.truncate(handle, sizeof header)) != 0 ||
         (e = files.pwrite(handle, header, sizeof header, 0)) != 0 ||
         (synced && (e = files.sync(handle)) != 0))
       return is_no_room(e) ? status::no_room : status::io_error;
     remove_stale_temporary();
-  } else if (e == ENOENT) {
+  } else if (opened == status::file_missing) {
     // A new file appears whole under its name or not at all.
+    noted.clear();
     handle = -1;
     if ((e = files.open(temp_path, OpenMode::create_write, handle)) != 0) {
       handle = -1;
@@ -143,8 +189,7 @@ FileStatus KeyedFile::Impl::create_empty() {
     }
     if (synced && files.sync_dir(dir) != 0) return status::io_error;
   } else {
-    handle = -1;
-    return status_for_open_error(e);
+    return opened;
   }
   log_end = file_size = disk_end = sizeof header;
   live_bytes = 0;

@@ -22,7 +22,35 @@ enum EntryType : std::uint8_t {
   kPut = 1,      // payload: a record whose key is not in the file
   kDelete = 2,   // payload: the key of a record in the file
   kReplace = 3,  // payload: a record whose key is in the file; the old one goes
+  kGroup = 4,    // payload: the length and masked CRC of the member entries behind it
 };
+
+// Byte 7 of an entry: 0 for an entry on its own (and a group header), 1 for
+// a member of a group, which counts only when its whole group checks out.
+inline constexpr char kMember = 1;
+
+// A group header's payload: the members' total length and their masked CRC.
+inline constexpr std::size_t kGroupPayload = 8;
+inline constexpr std::size_t kGroupHeaderSize = kEntryHeaderSize + kGroupPayload;
+// The most member bytes one group may hold, so that a group's write, like an
+// entry's, has a known largest extent (deleting 999,999 six-byte keys takes
+// 14 MB).
+inline constexpr std::size_t kMaxGroupBytes = 32 * 1024 * 1024;
+// The longest single write of the log.
+inline constexpr std::size_t kMaxWrite = kGroupHeaderSize + kMaxGroupBytes;
+
+// The log never grows past this (an append that would is refused "24"):
+// 999,999 records of the largest size take 437 MB, and compaction keeps the
+// log within about twice its live records.
+inline constexpr std::uint64_t kMaxLogBytes = std::uint64_t{1} << 30;
+// The zeros written (or space reserved) ahead of the log: one step at most.
+inline constexpr std::uint64_t kMaxGrowth = 8 * 1024 * 1024;
+// What may lie behind the log's end: the write in flight, a step of zeros
+// ahead of it, and a scratch file's entries still in its buffer (128 KiB)
+// with the rounding to whole pages.
+inline constexpr std::uint64_t kMaxTail = kMaxWrite + kMaxGrowth + 1024 * 1024;
+// No keyed file is larger; a larger one is not ours, or damaged.
+inline constexpr std::uint64_t kMaxFileBytes = kFileHeaderSize + kMaxLogBytes + kMaxTail;
 
 inline void put16(char* p, std::uint16_t v) {
   p[0] = static_cast<char>(v & 0xff);
@@ -60,6 +88,20 @@ inline std::size_t encode_entry(char* out, EntryType type, const char* payload, 
   std::memcpy(out + kEntryHeaderSize, payload, n);
   put32(out, crc32c_mask(crc32c(out + 4, 4 + n)));
   return kEntryHeaderSize + n;
+}
+
+// Marks an encoded entry as a group's member, or as standalone again.
+inline void set_member(char* entry, bool member) {
+  entry[7] = member ? kMember : 0;
+  put32(entry, crc32c_mask(crc32c(entry + 4, 4 + get16(entry + 4))));
+}
+
+// A group header for the n member bytes at `members` (which follow it).
+inline void encode_group_header(char* out, const char* members, std::size_t n) {
+  char payload[kGroupPayload];
+  put32(payload, static_cast<std::uint32_t>(n));
+  put32(payload + 4, crc32c_mask(crc32c(members, n)));
+  encode_entry(out, kGroup, payload, sizeof payload);
 }
 
 inline std::uint16_t entry_length(const char* entry) { return get16(entry + 4); }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keyed_file/log_format.h"
@@ -12,17 +15,74 @@ namespace gm {
 namespace {
 
 using namespace log_format;
-
-// Logs at least this large are mapped rather than read into memory.
-constexpr std::size_t kMapAtLeast = 1024 * 1024;
-
 using Slot = RecordIndex::Slot;
+
+// The log is read in blocks of at most this size, the first one smaller, so
+// that a file that is not what it claims costs little memory before it is
+// refused. The blocks become the arena: entries are used where they lie.
+constexpr std::size_t kFirstBlock = 1024 * 1024;
+constexpr std::size_t kBlock = 8 * 1024 * 1024;
+// Blocks are filled this much at a time.
+constexpr std::size_t kPiece = 256 * 1024;
+
+// Whether the header could be that of an entry, and then its payload length.
+bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
+  len = entry_length(p);
+  const auto type = static_cast<unsigned char>(p[6]);
+  if ((p[7] != 0 && p[7] != kMember) || len == 0 || len > kMaxPayload) return false;
+  if (type == kGroup) return p[7] == 0 && len == kGroupPayload;
+  if (type == kDelete) return len == key_length;
+  return (type == kPut || type == kReplace) && len >= key_length;
+}
+
+bool entry_checks_out(const char* p, std::size_t avail, std::size_t key_length) {
+  std::uint16_t len;
+  return avail >= kEntryHeaderSize && plausible_header(p, key_length, len) &&
+         avail >= kEntryHeaderSize + len && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len));
+}
+
+// The unit of the log at p (an entry on its own, or a whole group) when it
+// checks out: its length. Else 0, with `need` the bytes the unit would take
+// when only its end is missing from the `avail` bytes at hand, or 0 when it
+// cannot be one.
+std::size_t unit_at(const char* p, std::size_t avail, std::size_t key_length, std::size_t& need) {
+  need = 0;
+  if (avail < kEntryHeaderSize) {
+    need = kEntryHeaderSize;
+    return 0;
+  }
+  std::uint16_t len;
+  if (!plausible_header(p, key_length, len) || p[7] != 0) return 0;
+  const std::size_t size = kEntryHeaderSize + len;
+  if (avail < size) {
+    need = size;
+    return 0;
+  }
+  if (get32(p) != crc32c_mask(crc32c(p + 4, 4 + len))) return 0;
+  if (p[6] != kGroup) return size;
+  const std::uint32_t n = get32(p + kEntryHeaderSize);
+  if (n == 0 || n > kMaxGroupBytes) return 0;
+  if (avail < kGroupHeaderSize + n) {
+    need = kGroupHeaderSize + n;
+    return 0;
+  }
+  const char* m = p + kGroupHeaderSize;
+  if (get32(p + kEntryHeaderSize + 4) != crc32c_mask(crc32c(m, n))) return 0;
+  for (std::size_t i = 0; i < n; i += kEntryHeaderSize + entry_length(m + i))
+    if (!entry_checks_out(m + i, n - i, key_length) || m[i + 7] != kMember || m[i + 6] == kGroup)
+      return 0;
+  return kGroupHeaderSize + n;
+}
 
 // Sorts by prefix, keeping slots of equal prefix in the order they came:
 // a byte at a time from the lowest, skipping bytes that all slots share.
 void sort_by_prefix(std::vector<Slot>& v) {
   const std::size_t n = v.size();
-  std::vector<std::array<std::size_t, 256>> counts(8);
+  if (n < 64) {
+    std::stable_sort(v.begin(), v.end(), [](const Slot& a, const Slot& b) { return a.prefix < b.prefix; });
+    return;
+  }
+  std::vector<std::array<std::uint32_t, 256>> counts(8);
   for (auto& c : counts) c.fill(0);
   for (const Slot& s : v)
     for (int b = 0; b < 8; ++b) ++counts[b][(s.prefix >> (8 * b)) & 0xff];
@@ -30,61 +90,92 @@ void sort_by_prefix(std::vector<Slot>& v) {
   Slot* from = v.data();
   Slot* to = other.data();
   for (int b = 0; b < 8; ++b) {
-    std::array<std::size_t, 256>& c = counts[b];
+    std::array<std::uint32_t, 256>& c = counts[b];
     if (c[(from[0].prefix >> (8 * b)) & 0xff] == n) continue;
-    std::size_t sum = 0;
-    for (std::size_t& x : c) sum += std::exchange(x, sum);
+    std::uint32_t sum = 0;
+    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
     for (std::size_t i = 0; i < n; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xff]++] = from[i];
     std::swap(from, to);
   }
   if (from != v.data()) v.swap(other);
 }
 
-// Works out the live records from the log's entries. Entries are gathered
-// first; a log of puts in key order (a compacted file, numbers handed out in
-// order) is its own answer, any other is sorted by key, each key's entries
-// staying in log order, and each key's entries are then played in turn.
+// Works out the live records from the log's entries. A leading run of puts
+// in key order (a compacted file, or numbers handed out in order) is taken
+// as it is; the entries behind it are sorted by key, each key's entries
+// keeping their log order, and merged with the run, each key's entries
+// played in turn.
 class Replayer {
  public:
   explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
 
   void add(const char* entry) {
-    const std::string_view key(entry_payload(entry), key_length_);
-    Slot op{RecordIndex::prefix_of(key), entry};
-    if (in_order_ && (entry[6] != kPut || (!ops_.empty() && !less(ops_.back(), op))))
-      in_order_ = false;
-    ops_.push_back(op);
+    const Slot s{prefix_of(entry_payload(entry)), entry};
+    const std::size_t size = kEntryHeaderSize + entry_length(entry);
+    if (tail_.empty() && entry[6] == kPut && (run_.empty() || less(run_.back(), s))) {
+      run_.push_back(s);
+      run_bytes_ += size;
+    } else {
+      if (tail_.empty() && expected_ > run_.size()) tail_.reserve(expected_ - run_.size());
+      tail_.push_back(s);
+      tail_bytes_ += size;
+      tail_puts_only_ = tail_puts_only_ && entry[6] == kPut;
+    }
   }
 
-  bool in_order() const { return in_order_; }
+  // About how many entries the log holds, so the slots are not moved about.
+  void expect(std::size_t n) {
+    expected_ = n;
+    if (tail_.empty()) run_.reserve(n);
+  }
 
   // The live records in key order into `live`; false when an entry
   // contradicts the ones before it.
   bool finish(std::vector<Slot>& live, std::uint64_t& live_bytes) {
-    if (in_order_) {
-      for (const Slot& o : ops_) live_bytes += kEntryHeaderSize + entry_length(o.entry);
-      live.swap(ops_);
+    if (tail_.empty()) {
+      live_bytes = run_bytes_;
+      live.swap(run_);
       return true;
     }
-    if (!ops_.empty()) sort_by_prefix(ops_);
+    sort_by_prefix(tail_);
     if (key_length_ > 8) {
       // Keys that share their first eight bytes go by the rest, stably.
-      for (std::size_t i = 0, j; i < ops_.size(); i = j) {
-        for (j = i + 1; j < ops_.size() && ops_[j].prefix == ops_[i].prefix;) ++j;
+      for (std::size_t i = 0, j; i < tail_.size(); i = j) {
+        for (j = i + 1; j < tail_.size() && tail_[j].prefix == tail_[i].prefix;) ++j;
         if (j - i > 1)
-          std::stable_sort(ops_.begin() + static_cast<std::ptrdiff_t>(i),
-                           ops_.begin() + static_cast<std::ptrdiff_t>(j),
+          std::stable_sort(tail_.begin() + static_cast<std::ptrdiff_t>(i),
+                           tail_.begin() + static_cast<std::ptrdiff_t>(j),
                            [&](const Slot& a, const Slot& b) { return key(a) < key(b); });
       }
     }
-    // The live ones are gathered at the front as they are found.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < ops_.size();) {
+    live.clear();
+    live.reserve(run_.size() + tail_.size());
+    if (tail_puts_only_) {
+      // Puts only: each key once, and no entry need be looked at again.
+      std::size_t i = 0, j = 0;
+      while (i < run_.size() || j < tail_.size()) {
+        const bool from_run = j == tail_.size() || (i < run_.size() && less(run_[i], tail_[j]));
+        const Slot& next = from_run ? run_[i++] : tail_[j++];
+        if (!live.empty() && same_key(live.back(), next)) return false;
+        live.push_back(next);
+      }
+      live_bytes = run_bytes_ + tail_bytes_;
+      std::vector<Slot>().swap(run_);
+      std::vector<Slot>().swap(tail_);
+      return true;
+    }
+    live_bytes = 0;
+    std::size_t i = 0, j = 0;
+    while (i < run_.size() || j < tail_.size()) {
+      // The next key: the run's entry for it comes first in the log.
+      const Slot& next = j == tail_.size() || (i < run_.size() && !less(tail_[j], run_[i]))
+                             ? run_[i]
+                             : tail_[j];
+      const Slot k = next;
       const char* current = nullptr;
-      const std::uint64_t prefix = ops_[i].prefix;
-      std::size_t j = i;
-      for (; j < ops_.size() && same_key(ops_[i], ops_[j]); ++j) {
-        const char* e = ops_[j].entry;
+      if (i < run_.size() && same_key(run_[i], k)) current = run_[i++].entry;
+      for (; j < tail_.size() && same_key(tail_[j], k); ++j) {
+        const char* e = tail_[j].entry;
         const bool present = current != nullptr;
         switch (static_cast<unsigned char>(e[6])) {
           case kPut:
@@ -101,54 +192,38 @@ class Replayer {
         }
       }
       if (current) {
-        ops_[kept++] = {prefix, current};
+        live.push_back({k.prefix, current});
         live_bytes += kEntryHeaderSize + entry_length(current);
       }
-      i = j;
     }
-    ops_.resize(kept);
-    live.swap(ops_);
+    std::vector<Slot>().swap(run_);
+    std::vector<Slot>().swap(tail_);
     return true;
   }
 
  private:
   std::string_view key(const Slot& o) const { return {entry_payload(o.entry), key_length_}; }
   bool less(const Slot& a, const Slot& b) const {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : key(a) < key(b);
+    return a.prefix != b.prefix ? a.prefix < b.prefix : key_length_ > 8 && key(a) < key(b);
   }
   bool same_key(const Slot& a, const Slot& b) const {
     return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
   }
 
-  std::size_t key_length_;
-  std::vector<Slot> ops_;
-  bool in_order_ = true;
-};
-
-// Copies the live entries, in key order, into one fresh block, so that a
-// walk in key order reads memory front to back. The entries are scattered:
-// each is fetched well before it is copied.
-void lay_out_in_key_order(std::vector<Slot>& live, std::uint64_t live_bytes,
-                          RecordArena& arena, RecordIndex& index) {
-  constexpr std::size_t kFar = 16, kNear = 8;
-  char* out = arena.take_block(static_cast<std::size_t>(live_bytes));
-  char* const start = out;
-  const std::size_t n = live.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kFar < n) __builtin_prefetch(live[i + kFar].entry);
-    if (i + kNear < n) {
-      const char* e = live[i + kNear].entry;
-      const std::size_t len = kEntryHeaderSize + entry_length(e);
-      for (std::size_t off = 64; off < len; off += 64) __builtin_prefetch(e + off);
-    }
-    const std::size_t len = kEntryHeaderSize + entry_length(live[i].entry);
-    std::memcpy(out, live[i].entry, len);
-    live[i].entry = out;
-    out += len;
+  // RecordIndex::prefix_of, read straight from the entry.
+  std::uint64_t prefix_of(const char* key) const {
+    std::uint64_t v = 0;
+    std::memcpy(&v, key, key_length_ < 8 ? key_length_ : 8);
+    if constexpr (std::endian::native == std::endian::big) return v;
+    return __builtin_bswap64(v);
   }
-  arena.resume(start + live_bytes);
-  index.assign_sorted(live);
-}
+
+  std::size_t key_length_;
+  std::size_t expected_ = 0;
+  std::vector<Slot> run_, tail_;
+  std::uint64_t run_bytes_ = 0, tail_bytes_ = 0;
+  bool tail_puts_only_ = true;
+};
 
 // The offset of the first byte that is not zero, or n.
 std::size_t first_nonzero(const char* p, std::size_t n) {
@@ -162,43 +237,60 @@ std::size_t first_nonzero(const char* p, std::size_t n) {
   return i;
 }
 
-// Whether the header could be that of an entry, and then its payload length.
-bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
-  len = entry_length(p);
-  const auto type = static_cast<unsigned char>(p[6]);
-  if (p[7] != 0 || len == 0 || len > kMaxPayload) return false;
-  if (type == kDelete) return len == key_length;
-  return (type == kPut || type == kReplace) && len >= key_length;
+// Whether the n bytes behind the log's end (at t) are what a write that died
+// can leave there, with the zeros written ahead of the log: the last write,
+// not acknowledged, may have left any of its pages and lost any others, so
+// within its extent any bytes may stand. Its extent is known from its
+// header when that survived: an entry's (at most the largest entry's, as
+// its length may be torn too), or a group's when the group header checks
+// out; else it could have been a group of the largest size. Inside a group's extent its
+// members check out, but an entry on its own or a group header that checks
+// out there was acknowledged: damage, as is one inside an entry's extent
+// (its length was damaged in place). Behind the extent only zeros may lie.
+bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
+  std::uint16_t len = 0;
+  std::size_t extent = kMaxWrite;
+  bool single = false;
+  if (n >= kEntryHeaderSize && plausible_header(t, key_length, len) && t[7] == 0) {
+    if (t[6] != kGroup) {
+      // Its length may itself be torn: the largest entry's extent.
+      extent = kMaxEntry;
+      single = true;
+    } else if (n >= kGroupHeaderSize && get32(t) == crc32c_mask(crc32c(t + 4, 4 + len))) {
+      // A whole group header that claims more than a group may hold was
+      // never written so.
+      if (get32(t + kEntryHeaderSize) > kMaxGroupBytes) return false;
+      extent = kGroupHeaderSize + get32(t + kEntryHeaderSize);
+    }
+  }
+  const std::size_t zone = std::min(n, extent);
+  for (std::size_t i = 1; i < zone && n - i >= kEntryHeaderSize; ++i) {
+    if (t[i + 4] == 0 && t[i + 5] == 0) continue;  // no entry's length
+    if (entry_checks_out(t + i, n - i, key_length) && (single || t[i + 7] != kMember)) return false;
+  }
+  return first_nonzero(t + zone, n - zone) == n - zone;
 }
 
-
-bool entry_checks_out(const char* p, std::size_t avail, std::size_t key_length) {
-  std::uint16_t len;
-  return avail >= kEntryHeaderSize && plausible_header(p, key_length, len) &&
-         avail >= kEntryHeaderSize + len && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len));
+// About how many entries a log of `body` bytes holds, judged by the lengths
+// of the first entries of its first block.
+std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t body) {
+  std::size_t at = 0, count = 0;
+  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0) {
+    count += block[at + 6] != kGroup;
+    at += kEntryHeaderSize + entry_length(block + at);
+  }
+  if (at == 0 || at > n) return 0;
+  return static_cast<std::size_t>(static_cast<double>(count) / static_cast<double>(at) *
+                                  static_cast<double>(body) * 1.05) + 16;
 }
 
-// The log ends at an entry that does not check out. A write that died can
-// have left bytes only within that entry's own extent (as far as the header
-// tells it, or the header alone when that is garbled); from there on the file
-// must hold nothing but zeros, or the entry was damaged in place.
-std::uint64_t torn_extent_end(const char* p, std::size_t avail, std::uint64_t at,
-                              std::size_t key_length) {
-  if (avail < kEntryHeaderSize) return at + kEntryHeaderSize;
-  std::uint16_t len;
-  if (plausible_header(p, key_length, len)) return at + kEntryHeaderSize + len;
-  return at + kEntryHeaderSize;
-}
-
-}  // namespace
-
-LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
-                    std::size_t key_length, RecordArena& arena, RecordIndex& index) {
+LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size_t key_length,
+                RecordArena& arena, RecordIndex& index) {
   LoadResult r;
   r.status = status::file_damaged;
   char header[kFileHeaderSize];
   std::size_t got = 0;
-  if (file_size < kFileHeaderSize) return r;
+  if (file_size < kFileHeaderSize || file_size > kMaxFileBytes) return r;
   if (files.pread(handle, header, kFileHeaderSize, 0, got) != 0) {
     r.status = status::io_error;
     return r;
@@ -208,64 +300,115 @@ LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
       get16(header + 10) != key_length)
     return r;
 
-  // The whole log in memory at once: mapped when it is large and the file
-  // (which the caller holds locked) is really that long, so no mapped byte
-  // lies past its end; else read into one block.
-  const std::size_t body = static_cast<std::size_t>(file_size - kFileHeaderSize);
-  RecordArena source;
-  const char* log = nullptr;
-  bool mapped = false;
-  FileInfo now;
-  if (body >= kMapAtLeast && files.info(handle, now) == 0 && now.size >= file_size) {
-    const char* data = nullptr;
-    if (files.map(handle, file_size, data) == 0) {
-      source.adopt_mapping(files, data, static_cast<std::size_t>(file_size));
-      log = data + kFileHeaderSize;
-      mapped = true;
-    }
-  }
+  // Units are taken from the block while they lie wholly in what has been
+  // read of it; the block is filled a piece at a time, so that each piece is
+  // checked while it is still in the cache. A unit that runs past the
+  // block's end is carried to the start of the next block.
+  Replayer replay(key_length);
+  std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
-  if (!mapped) {
-    block = source.take_block(body);
-    if (files.pread(handle, block, body, kFileHeaderSize, got) != 0 || got != body) {
+  std::size_t block_cap = 0, block_len = 0, p = 0;
+  for (;;) {
+    std::size_t n, need;
+    for (;;) {
+      // Three entries on their own at a time, their CRCs computed side by side.
+      const char* e[3];
+      std::size_t len[3], at = p;
+      int k = 0;
+      for (; k < 3; ++k) {
+        std::uint16_t l;
+        if (block_len - at < kEntryHeaderSize || !plausible_header(block + at, key_length, l) ||
+            block[at + 7] != 0 || block[at + 6] == kGroup || block_len - at < kEntryHeaderSize + l)
+          break;
+        e[k] = block + at;
+        len[k] = l;
+        at += kEntryHeaderSize + l;
+      }
+      if (k == 3) {
+        std::uint32_t crc[3];
+        crc32c_three(e[0] + 4, 4 + len[0], e[1] + 4, 4 + len[1], e[2] + 4, 4 + len[2], crc);
+        if (get32(e[0]) == crc32c_mask(crc[0]) && get32(e[1]) == crc32c_mask(crc[1]) &&
+            get32(e[2]) == crc32c_mask(crc[2])) {
+          for (const char* x : e) replay.add(x);
+          p = at;
+          continue;
+        }
+      }
+      if ((n = unit_at(block + p, block_len - p, key_length, need)) == 0) break;
+      if (block[p + 6] != kGroup)
+        replay.add(block + p);
+      else
+        for (std::size_t i = kGroupHeaderSize; i < n; i += kEntryHeaderSize + entry_length(block + p + i))
+          replay.add(block + p + i);
+      p += n;
+    }
+    const std::uint64_t unread = file_size - read_to;
+    if (need == 0 || need > block_len - p + unread) break;  // the log ends at p
+    if (p + need > block_cap) {
+      const std::size_t carry = block_len - p;
+      const std::size_t size = static_cast<std::size_t>(
+          std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
+      char* next = arena.take_block(size);
+      if (carry) std::memcpy(next, block + p, carry);
+      block = next;
+      block_cap = size;
+      block_len = carry;
+      p = 0;
+    }
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {block_cap - block_len, unread, std::max(kPiece, need - (block_len - p))}));
+    if (files.pread(handle, block + block_len, piece, read_to, got) != 0 || got != piece) {
       r.status = status::io_error;
       return r;
     }
-    log = block;
+    if (read_to == kFileHeaderSize)
+      replay.expect(estimated_entries(block + block_len, piece, file_size - kFileHeaderSize));
+    read_to += piece;
+    block_len += piece;
   }
+  r.log_end = read_to - (block_len - p);
 
-  Replayer replay(key_length);
-  std::size_t q = 0;
-  while (entry_checks_out(log + q, body - q, key_length)) {
-    replay.add(log + q);
-    q += kEntryHeaderSize + entry_length(log + q);
+  // Behind the log's end: the bytes already at hand, and any not yet read.
+  const std::uint64_t behind = file_size - r.log_end;
+  if (behind > kMaxTail) return r;
+  const char* t = block + p;
+  std::vector<char> rest;
+  if (read_to < file_size) {
+    rest.resize(static_cast<std::size_t>(behind));
+    if (block_len > p) std::memcpy(rest.data(), block + p, block_len - p);
+    const std::size_t more = static_cast<std::size_t>(file_size - read_to);
+    if (files.pread(handle, rest.data() + (block_len - p), more, read_to, got) != 0 || got != more) {
+      r.status = status::io_error;
+      return r;
+    }
+    t = rest.data();
   }
-  r.log_end = kFileHeaderSize + q;
-  // What follows the log: zeros, or a torn entry and then zeros.
-  const std::uint64_t extent_end = torn_extent_end(log + q, body - q, r.log_end, key_length);
-  // A whole entry that checks out inside that extent means the header was
-  // damaged in place (its length grew), not that a write died there: that
-  // entry, and any behind it, were acknowledged.
-  for (std::size_t i = q + 1; i < body && kFileHeaderSize + i < extent_end; ++i)
-    if (entry_checks_out(log + i, body - i, key_length)) return r;
-  for (std::size_t i = q; (i += first_nonzero(log + i, body - i)) < body; ++i) {
-    if (kFileHeaderSize + i >= extent_end) return r;
-    r.torn_tail = true;
+  if (behind > 0) {
+    if (!is_torn_tail(t, static_cast<std::size_t>(behind), key_length)) return r;
+    r.torn_tail = first_nonzero(t, static_cast<std::size_t>(behind)) < behind;
   }
 
   std::vector<Slot> live;
   if (!replay.finish(live, r.live_bytes)) return r;
-  if (replay.in_order()) {
-    // The entries stay where they are; new ones go behind the log when it
-    // was read, or into new blocks.
-    arena.swap(source);
-    index.assign_sorted(live);
-    if (!mapped) arena.resume(block + q);
-  } else {
-    lay_out_in_key_order(live, r.live_bytes, arena, index);
-  }
+  index.assign_sorted(live);
+  // New entries go behind the log in its last block.
+  if (block) arena.resume(block + p);
   r.status = status::success;
   return r;
+}
+
+}  // namespace
+
+LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
+                    std::size_t key_length, RecordArena& arena, RecordIndex& index) {
+  try {
+    return load(files, handle, file_size, key_length, arena, index);
+  } catch (const std::bad_alloc&) {
+    // Not enough memory for this file: a failure to read it, never an abort.
+    LoadResult r;
+    r.status = status::io_error;
+    return r;
+  }
 }
 
 }  // namespace gm

@@ -18,10 +18,12 @@ struct LoadResult {
   std::uint64_t live_bytes = 0;  // log bytes of the entries of live records
 };
 
-// An entry that is cut short or fails its check, followed by nothing but
-// zeros behind its own extent, is the last write dying (or the zeros of
-// preallocated space): the log ends there. Anything else that does not check
-// out is damage, "93".
+// The log ends at the first entry (or group) that does not check out. What
+// follows it must be what the last write dying can leave (see
+// docs/keyed_file_format.md): then the log ends there; else, or when the file
+// is larger than any keyed file, or an entry contradicts the ones before it,
+// "93". A read that fails, or memory that cannot be had, is "95". The log is
+// read in bounded blocks, which the arena keeps.
 LoadResult load_log(FileLayer& files, int handle, std::uint64_t file_size,
                     std::size_t key_length, RecordArena& arena, RecordIndex& index);
 

@@ -3,13 +3,19 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "keyed_file/file_layer.h"
+#include "keyed_file/file_path.h"
 
 namespace gm {
 
@@ -42,12 +48,109 @@ int PosixFileLayer::lock(int handle, LockKind kind) {
   return rc == 0 ? 0 : errno;
 }
 
+namespace {
+
+void fill_info(const struct stat& st, FileInfo& info) {
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.regular = S_ISREG(st.st_mode);
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.links = static_cast<std::uint64_t>(st.st_nlink);
+}
+
+std::string read_whole(const char* path) {
+  std::string out;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[16384];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    out.append(buf, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
 int PosixFileLayer::info(int handle, FileInfo& info) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return errno;
-  info.size = static_cast<std::uint64_t>(st.st_size);
-  info.regular = S_ISREG(st.st_mode);
+  fill_info(st, info);
   return 0;
+}
+
+int PosixFileLayer::path_info(const std::string& path, FileInfo& info) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  fill_info(st, info);
+  return 0;
+}
+
+long PosixFileLayer::lock_holder(int handle) {
+  // flock() locks are not reported by F_GETLK; /proc/locks lists them with
+  // the pid of the process that took them, by device and inode.
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return 0;
+  const std::string locks = read_whole("/proc/locks");
+  std::size_t at = 0;
+  while (at < locks.size()) {
+    std::size_t end = locks.find('\n', at);
+    if (end == std::string::npos) end = locks.size();
+    const std::string line = locks.substr(at, end - at);
+    at = end + 1;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10953005 0 EOF"; a waiter's
+    // line has "->" after the number.
+    char kind[16], mode[16], access[16];
+    long pid = 0;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid,
+                    &maj, &min, &ino) != 7)
+      continue;
+    if (pid > 0 && ino == static_cast<unsigned long long>(st.st_ino) && maj == major(st.st_dev) &&
+        min == minor(st.st_dev))
+      return pid;
+  }
+  return 0;
+}
+
+int PosixFileLayer::resolve(const std::string& path, std::string& real) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (char* r = ::realpath(p.c_str(), nullptr)) {
+      real = r;
+      std::free(r);
+      return 0;
+    }
+    if (errno != ENOENT) return errno;
+    // Something is missing: the file itself, or whatever its last link
+    // points to, which is then where a new file goes.
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) >= sizeof target) return ENAMETOOLONG;
+      std::string t(target, static_cast<std::size_t>(n));
+      p = t.starts_with('/') ? t : directory_of(p) + "/" + t;
+      continue;
+    }
+    const std::string dir = directory_of(p);
+    const std::size_t slash = p.rfind('/');
+    const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") return ENOENT;
+    char* d = ::realpath(dir.c_str(), nullptr);
+    if (!d) return errno;
+    real = d;
+    std::free(d);
+    if (!real.ends_with('/')) real += '/';
+    real += base;
+    return 0;
+  }
+  return ELOOP;
 }
 
 int PosixFileLayer::pread(int handle, void* buffer, std::size_t n, std::uint64_t offset,

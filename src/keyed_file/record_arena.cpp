@@ -42,13 +42,12 @@ void RecordArena::release(const Block& b) {
   switch (b.kind) {
     case Kind::heap: std::free(b.bytes); break;
     case Kind::pages: ::munmap(b.bytes, b.size); break;
-    case Kind::file: b.files->unmap(b.bytes, b.size); break;
   }
 }
 
 char* RecordArena::take_block(std::size_t n) {
   blocks_.reserve(blocks_.size() + 1);
-  Block b{nullptr, n, Kind::heap, nullptr};
+  Block b{nullptr, n, Kind::heap};
   if (n >= kLargeBlock && (b.bytes = map_pages(n)) != nullptr) {
     b.kind = Kind::pages;
   } else {
@@ -59,12 +58,6 @@ char* RecordArena::take_block(std::size_t n) {
   total_ += n;
   next_ = end_ = nullptr;
   return b.bytes;
-}
-
-void RecordArena::adopt_mapping(FileLayer& files, const char* data, std::size_t size) {
-  blocks_.push_back({const_cast<char*>(data), size, Kind::file, &files});
-  total_ += size;
-  next_ = end_ = nullptr;
 }
 
 void RecordArena::resume(char* from) {

@@ -2,12 +2,10 @@
 // Where the log entries of a file's live records are held in memory: large
 // blocks filled front to back, so a record costs no allocation of its own.
 // Space of deleted records comes back only when the file is compacted (the
-// whole arena is then built anew). A block may also be the file itself,
-// mapped read-only, whose entries are used where they lie.
+// whole arena is then built anew). At open the log is read into blocks of
+// its own and its entries are used where they lie.
 #include <cstddef>
 #include <vector>
-
-#include "keyed_file/file_layer.h"
 
 namespace gm {
 
@@ -33,20 +31,16 @@ class RecordArena {
   char* take_block(std::size_t n);
   // Lets allocate() use the rest of the last taken block from `from` on.
   void resume(char* from);
-  // Holds a mapping made by files.map() until the arena is cleared; its
-  // bytes are never written.
-  void adopt_mapping(FileLayer& files, const char* data, std::size_t size);
   void clear();
   void swap(RecordArena& other) noexcept;
   std::size_t memory_bytes() const { return total_; }
 
  private:
-  enum class Kind { heap, pages, file };
+  enum class Kind { heap, pages };
   struct Block {
     char* bytes;
     std::size_t size;
     Kind kind;
-    FileLayer* files;  // of a file mapping
   };
   static void release(const Block& b);
   std::vector<Block> blocks_;

@@ -79,10 +79,11 @@ int enter_start_date(ListingRun& s) {
 int enter_end_date(ListingRun& s) { return enter_date_field(s, s.listing.end_date, end_column, true); }
 
 int enter_output_choice(ListingRun& s) {
-  // Typed into a copy, so that output_choice only ever holds an accepted
-  // choice; a refused letter is still shown when the field comes back.
-  char choice = s.listing.output_choice;
   for (;;) {
+    // Typed into a copy, so that output_choice only ever holds an accepted
+    // choice; each time round the field shows that choice again, so Enter
+    // after a refused letter takes the choice shown.
+    char choice = s.listing.output_choice;
     write_at(s, choice_row, choice_column, std::string_view(&choice, 1));
     move_cursor(s, choice_row, choice_column);
     const int code = accept_field(s, std::span<char>(&choice, 1), FieldKind::text);

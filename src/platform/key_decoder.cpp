@@ -8,9 +8,6 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kCan = 0x18;
-constexpr unsigned char kSub = 0x1A;
 
 bool is_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
@@ -89,8 +86,6 @@ void KeyDecoder::add_byte(unsigned char b) {
     case State::csi: csi(b); break;
     case State::csi_bracket: csi_bracket(b); break;
     case State::ss3: ss3(b); break;
-    case State::string: string(b); break;
-    case State::string_escape: string_escape(b); break;
     case State::mouse:
       if (--skip_ == 0) state_ = State::ground;
       break;
@@ -156,11 +151,6 @@ void KeyDecoder::escape(unsigned char b) {
   switch (b) {
     case '[': state_ = State::csi; return;
     case 'O': state_ = State::ss3; return;
-    case ']': case 'P':
-      state_ = State::string;
-      introducer_ = b;
-      string_empty_ = true;
-      return;
     case kEsc:
       emit_char(27);  // the first of two is a lone Esc; the second waits
       return;
@@ -301,33 +291,6 @@ void KeyDecoder::finish_ss3(unsigned char final_byte) {
   }
 }
 
-void KeyDecoder::string(unsigned char b) {
-  switch (b) {
-    case kBel: case kCan: case kSub:
-      state_ = State::ground;
-      emit_unknown();
-      return;
-    case kEsc:
-      state_ = State::string_escape;
-      return;
-    default:
-      string_empty_ = false;  // the string's content is swallowed, not kept
-      return;
-  }
-}
-
-void KeyDecoder::string_escape(unsigned char b) {
-  emit_unknown();
-  if (b == '\\') {
-    state_ = State::ground;
-    return;
-  }
-  // An ESC that is not a string terminator ends the string and begins
-  // a sequence of its own.
-  state_ = State::escape;
-  escape(b);
-}
-
 void KeyDecoder::timeout() {
   switch (state_) {
     case State::ground:
@@ -344,17 +307,6 @@ void KeyDecoder::timeout() {
       } else {
         emit_unknown();
       }
-      break;
-    case State::string:
-      if (string_empty_) {
-        emit_char(27);
-        emit_char(introducer_);
-      } else {
-        emit_unknown();
-      }
-      break;
-    case State::string_escape:
-      emit_unknown();  // most likely a string terminator cut in two
       break;
     case State::csi_bracket:
       emit_unknown();

@@ -7,7 +7,9 @@
 // The escape sequences of the usual terminals (xterm, VT220, rxvt, the Linux
 // console, tmux and screen) become PC scan codes; any other sequence is read
 // to its end and reported once as scan::unknown, so none of its bytes is
-// mistaken for typing.
+// mistaken for typing. Keys arrive only as CSI (ESC [) and SS3 (ESC O)
+// sequences: ESC and any other byte is the Esc key and then that byte, since
+// keys typed ahead arrive glued together in one read.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -44,9 +46,7 @@ class KeyDecoder {
     csi,
     csi_bracket,  // ESC [ [ of the Linux console's F1 to F5
     ss3,
-    string,         // OSC or DCS, up to BEL or ST
-    string_escape,  // an ESC inside such a string
-    mouse,          // the three raw bytes of an X10 mouse report
+    mouse,  // the three raw bytes of an X10 mouse report
   };
 
   void add_byte(unsigned char b);
@@ -56,8 +56,6 @@ class KeyDecoder {
   void csi(unsigned char b);
   void csi_bracket(unsigned char b);
   void ss3(unsigned char b);
-  void string(unsigned char b);
-  void string_escape(unsigned char b);
   void finish_csi(unsigned char final_byte);
   void finish_ss3(unsigned char final_byte);
   // A sequence broken off by a byte that cannot belong to it: the sequence
@@ -74,8 +72,6 @@ class KeyDecoder {
   // Parameter and intermediate bytes of the sequence being read.
   std::string sequence_;
   bool overflow_ = false;
-  unsigned char introducer_ = 0;  // ']' or 'P' of a string
-  bool string_empty_ = true;
   int skip_ = 0;
   // UTF-8 in progress.
   char32_t code_point_ = 0;

@@ -2,37 +2,53 @@
 // Owns the terminal's settings as found at start and puts them back however
 // the process ends: when the guard is destroyed, at exit(), on an uncaught
 // exception, on SIGTERM, SIGINT and SIGQUIT, and on a fatal fault (which is
-// then raised again with its default action). After SIGHUP the hangup fd
-// becomes readable, so the console can report the end of input.
+// then raised again with its default action). Raw mode comes with the
+// terminal's alternate screen, so the user's own screen is back afterwards.
+// SIGTSTP gives the terminal back before the process stops, SIGCONT takes
+// it again. After SIGHUP, a window size change or a resumption, the event
+// fd becomes readable and take_events() tells which.
 #include <termios.h>
 
 #include "platform/terminal_signals.h"
 
 namespace gm {
 
+struct TerminalEvents {
+  bool hangup = false;
+  bool resized = false;
+  bool resumed = false;  // the terminal was taken again after a stop
+};
+
 class TerminalGuard {
  public:
   // Saves the settings of tty_fd when it is a terminal and installs the
-  // restoring hooks. Only one guard is meant to live at a time.
-  explicit TerminalGuard(int tty_fd);
+  // restoring hooks. screen_fd, when it is a terminal too, gets the switches
+  // to and from the alternate screen. Only one guard is meant to live at a
+  // time.
+  explicit TerminalGuard(int tty_fd, int screen_fd = -1);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
   bool is_terminal() const { return saved_.saved; }
   // No echo, no line editing, no signal keys, no flow control, no input or
-  // output translation; one byte at a time. Nothing when not a terminal.
+  // output translation; one byte at a time; the alternate screen. Nothing
+  // when not a terminal.
   void enter_raw();
-  // Exactly the settings found at start.
+  // The user's screen and exactly the settings found at start.
   void restore();
   bool raw() const { return raw_; }
-  // Readable once the terminal has hung up; -1 if no pipe could be made.
-  int hangup_fd() const { return hangup_pipe_[0]; }
+  // Readable once an event is waiting; -1 if no pipe could be made.
+  int event_fd() const { return event_pipe_[0]; }
+  // The events since the last call. A hangup, once seen, is reported from
+  // then on.
+  TerminalEvents take_events();
 
  private:
   SavedTerminal saved_;
-  int hangup_pipe_[2] = {-1, -1};
+  int event_pipe_[2] = {-1, -1};
   bool raw_ = false;
+  bool hung_up_ = false;
   TerminalHooks hooks_;
 };
 

@@ -19,6 +19,33 @@ static_assert(std::atomic<SavedTerminal*>::is_always_lock_free);
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT,  SIGQUIT, SIGSEGV,
                                   SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
 
+constexpr char kEnterAlternateScreen[] = "\x1b[?1049h";
+constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+
+void write_fully(int fd, const char* bytes, std::size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // a gone terminal: nothing more to do
+    }
+  }
+}
+
+void set_settings(int fd, const termios& settings) noexcept {
+  while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+void notify(const SavedTerminal& t, char event) noexcept {
+  if (t.event_write_fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(t.event_write_fd, &event, 1);
+}
+
 void restore_now() noexcept {
   if (SavedTerminal* t = g_saved_terminal.load()) restore_saved_terminal(*t);
 }
@@ -35,9 +62,53 @@ void on_ending_signal(int sig) {
 
 void on_hangup(int) {
   const int saved_errno = errno;
-  if (SavedTerminal* t = g_saved_terminal.load(); t != nullptr && t->hangup_write_fd >= 0) {
-    const char byte = 'h';
-    [[maybe_unused]] const ssize_t n = ::write(t->hangup_write_fd, &byte, 1);
+  if (SavedTerminal* t = g_saved_terminal.load()) notify(*t, terminal_event::hangup);
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  if (SavedTerminal* t = g_saved_terminal.load()) notify(*t, terminal_event::resized);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  if (SavedTerminal* t = g_saved_terminal.load(); t != nullptr && t->raw_on) {
+    enter_saved_raw_mode(*t);
+    t->resumed = 1;
+    notify(*t, terminal_event::resumed);
+  }
+  errno = saved_errno;
+}
+
+// The user's terminal as it was, then the stop SIGTSTP asks for; SIGCONT
+// (on_continue) takes the terminal again.
+void on_stop(int sig) {
+  const int saved_errno = errno;
+  SavedTerminal* t = g_saved_terminal.load();
+  const bool was_raw = t != nullptr && t->raw_on;
+  if (was_raw) {
+    if (t->screen_fd >= 0) write_fully(t->screen_fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
+    set_settings(t->fd, t->original);
+    t->resumed = 0;
+  }
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &just_this, nullptr);
+  sigaction(sig, &ours, nullptr);
+  // A process group without a shell to continue it is never stopped, so
+  // no SIGCONT came: take the terminal back here.
+  if (was_raw && t->raw_on && !t->resumed) {
+    enter_saved_raw_mode(*t);
+    notify(*t, terminal_event::resumed);
   }
   errno = saved_errno;
 }
@@ -51,12 +122,36 @@ void restore_at_exit() { restore_now(); }
   std::abort();
 }
 
+void install_handler(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, previous);
+}
+
 }  // namespace
 
-void restore_saved_terminal(const SavedTerminal& t) noexcept {
+void restore_saved_terminal(SavedTerminal& t) noexcept {
   if (!t.saved) return;
-  while (tcsetattr(t.fd, TCSANOW, &t.original) != 0 && errno == EINTR) {
+  if (t.raw_on && t.screen_fd >= 0) {
+    write_fully(t.screen_fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   }
+  t.raw_on = 0;
+  set_settings(t.fd, t.original);
+}
+
+void enter_saved_raw_mode(const SavedTerminal& t) noexcept {
+  if (!t.saved) return;
+  set_settings(t.fd, t.raw);
+  if (t.screen_fd >= 0) write_fully(t.screen_fd, kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
+}
+
+sigset_t TerminalHooks::switch_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
+  return set;
 }
 
 void TerminalHooks::install(SavedTerminal& t) {
@@ -71,32 +166,20 @@ void TerminalHooks::install(SavedTerminal& t) {
   t.previous_terminate = std::set_terminate(on_terminate);
 
   int i = 0;
-  for (int sig : kEndingSignals) {
-    struct sigaction sa {};
-    sa.sa_handler = on_ending_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(sig, &sa, &previous_[i++]);
-  }
-  struct sigaction hup {};
-  hup.sa_handler = on_hangup;
-  sigemptyset(&hup.sa_mask);
-  hup.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &hup, &previous_[i++]);
-
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previous_[i++]);
-  static_assert(std::size(kEndingSignals) + 2 == signal_count);
+  for (int sig : kEndingSignals) install_handler(sig, on_ending_signal, SA_RESETHAND, &previous_[i++]);
+  install_handler(SIGHUP, on_hangup, SA_RESTART, &previous_[i++]);
+  install_handler(SIGWINCH, on_resize, SA_RESTART, &previous_[i++]);
+  install_handler(SIGCONT, on_continue, SA_RESTART, &previous_[i++]);
+  install_handler(SIGTSTP, on_stop, SA_RESTART, &previous_[i++]);
+  install_handler(SIGPIPE, SIG_IGN, 0, &previous_[i++]);
+  static_assert(std::size(kEndingSignals) + 5 == signal_count);
 }
 
 void TerminalHooks::remove() {
   if (installed_ == nullptr) return;
   int i = 0;
   for (int sig : kEndingSignals) sigaction(sig, &previous_[i++], nullptr);
-  sigaction(SIGHUP, &previous_[i++], nullptr);
-  sigaction(SIGPIPE, &previous_[i++], nullptr);
+  for (int sig : {SIGHUP, SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE}) sigaction(sig, &previous_[i++], nullptr);
   std::set_terminate(installed_->previous_terminate);
   SavedTerminal* expected = installed_;
   g_saved_terminal.compare_exchange_strong(expected, nullptr);

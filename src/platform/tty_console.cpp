@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/fd_io.h"
+#include "platform/terminal_size.h"
 
 namespace gm {
 
@@ -17,6 +18,7 @@ TtyConsole::~TtyConsole() { flush(); }
 
 void TtyConsole::write(std::string_view bytes) {
   if (output_failed_) return;
+  mirror_.feed(bytes);
   output_.append(bytes);
   if (output_.size() >= flush_threshold) flush();
 }
@@ -37,16 +39,25 @@ void TtyConsole::set_raw(bool on) {
   }
 }
 
-bool TtyConsole::hung_up() const {
-  if (guard_ == nullptr || guard_->hangup_fd() < 0) return false;
-  pollfd p{guard_->hangup_fd(), POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+void TtyConsole::take_events() {
+  if (guard_ == nullptr || hangup_) return;
+  const TerminalEvents events = guard_->take_events();
+  if (events.hangup) {
+    hangup_ = true;
+    return;
+  }
+  if (events.resumed || (events.resized && screens_fit(query_terminal_size(out_fd_)))) redraw();
+}
+
+void TtyConsole::redraw() {
+  flush();
+  if (!output_failed_) output_failed_ = !write_all(out_fd_, mirror_.redraw());
 }
 
 Key TtyConsole::read_key() {
   flush();
   for (;;) {
-    if (!hangup_ && hung_up()) hangup_ = true;
+    take_events();
     if (hangup_) return Key::end();
     if (decoder_.has_key()) return decoder_.next_key();
     if (input_ended_) return Key::end();
@@ -56,7 +67,7 @@ Key TtyConsole::read_key() {
 
 void TtyConsole::wait_for_input() {
   pollfd fds[2] = {{in_fd_, POLLIN, 0},
-                   {guard_ != nullptr ? guard_->hangup_fd() : -1, POLLIN, 0}};
+                   {guard_ != nullptr ? guard_->event_fd() : -1, POLLIN, 0}};
   const int r = ::poll(fds, 2, decoder_.pending() ? escape_ms_ : -1);
   if (r < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
@@ -68,10 +79,7 @@ void TtyConsole::wait_for_input() {
     decoder_.timeout();
     return;
   }
-  if (fds[1].revents != 0) {
-    hangup_ = true;
-    return;
-  }
+  if (fds[1].revents != 0) return;  // an event: read_key takes it
   if ((fds[0].revents & POLLNVAL) != 0) {
     input_ended_ = true;
     decoder_.timeout();

@@ -2,13 +2,16 @@
 // The console over two file descriptors, normally the terminal's stdin and
 // stdout. Output is gathered and written out before every key read (and
 // when much has piled up). Keys are decoded from whatever stdin delivers,
-// a terminal or a pipe.
+// a terminal or a pipe. What was drawn is kept, so that the screen is drawn
+// again when the terminal lost it: when the window is big enough again
+// after a size change, and when the program resumes after a stop.
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/screen_mirror.h"
 #include "platform/terminal_guard.h"
 
 namespace gm {
@@ -34,7 +37,10 @@ class TtyConsole : public Console {
 
  private:
   static constexpr std::size_t flush_threshold = 64 * 1024;
-  bool hung_up() const;
+  // Takes the guard's events: a hangup ends the input, a resize to a size
+  // the screens fit in or a resumption draws the screen again.
+  void take_events();
+  void redraw();
   // Waits for input or the escape time and feeds the decoder.
   void wait_for_input();
 
@@ -47,6 +53,7 @@ class TtyConsole : public Console {
   bool input_ended_ = false;
   bool hangup_ = false;
   KeyDecoder decoder_;
+  ScreenMirror mirror_;
 };
 
 }  // namespace gm

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
@@ -18,12 +19,6 @@
 
 namespace gm::tool {
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool exists(const std::string& path) {
   struct stat st;

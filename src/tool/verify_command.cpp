@@ -13,7 +13,11 @@ namespace gm::tool {
 int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
   const LogReport log = check_log(files, path);
   if (!log.status.ok() && log.status != status::file_damaged) {
-    err << "gomemlet-tool: " << path << ": " << open_failure_text(log.status) << "\n";
+    // The keyed file's own open tells the reason (the lock holder, the errno).
+    KeyedFile why(files, Durability::scratch);
+    const bool told = !why.open_input(path, memlet_key_length).ok();
+    err << "gomemlet-tool: " << path << ": " << open_failure_text(log.status)
+        << (told ? ": " + describe(why.last_error()) : "") << "\n";
     return 2;
   }
   int problems = 0;

@@ -16,6 +16,8 @@ struct ControlCase {
   std::string remembered;  // before the fill to 30
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class ControlFileReading : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlFileReading, TakesTheFirstLineByItsRules) {

@@ -7,6 +7,7 @@
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "ui/screen_text.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -109,7 +110,11 @@ TEST_P(ActionLetters, RunAnActionWithoutComplaint) {
 
 INSTANTIATE_TEST_SUITE_P(UpperAndLower, ActionLetters,
                          ::testing::Values('A', 'a', 'C', 'c', 'I', 'i', 'D', 'd', 'F', 'f', 'B', 'b', 'L',
-                                           'l', 'P', 'p', 'E', 'e'));
+                                           'l', 'P', 'p', 'E', 'e'),
+                         [](const auto& info) {
+                           const char c = info.param;
+                           return std::string(c >= 'a' ? "Lower" : "Upper") + c;
+                         });
 
 TEST(DispatchAction, EnterAtTheFirstDispatchRunsAdd) {
   TestRun run;
@@ -172,7 +177,8 @@ TEST_P(NotAnEntryKey, BegsPardonAndKeepsTheLetter) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, NotAnEntryKey,
                          ::testing::Values(keys::tab, keys::up, keys::down, keys::left, keys::right, keys::f3,
-                                           keys::f4, keys::ins, keys::del, keys::f2, keys::home));
+                                           keys::f4, keys::ins, keys::del, keys::f2, keys::home),
+                         [](const auto& info) { return key_name(info.param); });
 
 TEST(DispatchAction, EscEndsWhateverTheFieldHolds) {
   TestRun run;

@@ -12,6 +12,7 @@
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "ui/screen_text.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -135,7 +136,8 @@ TEST_P(PromptEndKey, AcceptsTheNameLikeEnter) {
   EXPECT_EQ(run.console.keys_left(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PromptEndKey, ::testing::Values(keys::esc, keys::f1, keys::tab, keys::f3));
+INSTANTIATE_TEST_SUITE_P(Keys, PromptEndKey, ::testing::Values(keys::esc, keys::f1, keys::tab, keys::f3),
+                         [](const auto& info) { return key_name(info.param); });
 
 TEST(StartUp, BlankNameEndsWithTheControlRecordErrorAfterOneKey) {
   TestRun run;
@@ -250,6 +252,8 @@ struct RefusedCase {
   std::function<void()> prepare;
   std::string file_name;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedMemletFile : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -135,8 +135,16 @@ TEST(RandomKeys, NoCrashNoHangAndTheFileStaysWellFormed) {
   const auto noise_done = std::chrono::steady_clock::now();
   // Still alive and answering: back to the main screen, an inquiry from
   // number 1 shows the lowest memlet (unless the noise deleted them all),
-  // and E ends the run.
-  ASSERT_TRUE(back_to_main_screen(*p))
+  // and E ends the run. On a slow build the last keys can still end the
+  // run (an Esc that reaches the main screen) while the way back is under
+  // way: that end is checked like any other, and the way back tried again.
+  bool back = back_to_main_screen(*p);
+  for (int again = 0; again < 3 && !back && !p->pty().running(); ++again) {
+    restart("");
+    if (HasFatalFailure()) return;
+    back = back_to_main_screen(*p);
+  }
+  ASSERT_TRUE(back)
       << "no way back to the main screen (seed " << seed << "), running " << p->pty().running()
       << ", cursor " << p->pty().screen().cursor_row() << "," << p->pty().screen().cursor_column()
       << "\n" << p->pty().screen().dump() << "last output "

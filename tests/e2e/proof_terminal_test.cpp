@@ -101,7 +101,14 @@ std::ostream& operator<<(std::ostream& os, const Size& s) {
 class SmallTerminal : public TerminalFaults, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(SmallTerminal, EveryActionStillWorksAndTheRunEndsWithCodeZero) {
-  ProofProgram p(GOMEMLET_BINARY, dir.path(), GetParam().rows, GetParam().columns);
+  // A terminal too small at start is refused; one made small while the
+  // program runs, or one whose size is unknown (0 x 0), is not.
+  const bool unknown = GetParam().rows == 0 && GetParam().columns == 0;
+  ProofProgram p(GOMEMLET_BINARY, dir.path(), unknown ? 0 : 25, unknown ? 0 : 80);
+  if (!unknown) {
+    ASSERT_TRUE(p.pty().wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << p.pty().screen().dump();
+    p.pty().resize(GetParam().rows, GetParam().columns);
+  }
   ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait)) << p.pty().screen().dump();
   MemletValues a{"000013", "23:59", "", "1225^^", "ON A SMALL TERMINAL"};
   ASSERT_TRUE(act(p, ActionKeys::add(a), ack::added)) << p.pty().screen().dump();

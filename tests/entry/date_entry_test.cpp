@@ -22,6 +22,8 @@ struct DateCase {
   std::vector<std::string> messages;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+
 void set_date(MemletRecord& m, std::string_view d) {
   m.date_month.assign(d.substr(0, 2));
   m.date_day.assign(d.substr(2, 2));

@@ -20,6 +20,8 @@ struct DayCase {
   std::vector<std::string> messages;
 };
 
+void PrintTo(const DayCase& c, std::ostream* os) { *os << c.name; }
+
 std::string day_of(const MemletRecord& m) { return m.weekday.str() + m.week_of_month.str(); }
 
 class DayEntryTest : public ::testing::TestWithParam<DayCase> {};

@@ -125,6 +125,8 @@ struct EndCase {
   std::string line2;    // line 2 afterwards
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class LineEndTest : public EditorTest, public ::testing::WithParamInterface<EndCase> {};
 
 // Line 1 is "aaa...a word" with the last character typed in column 64, then Z.
@@ -243,6 +245,8 @@ struct EndKeyCase {
   Key key;
   int code;
 };
+
+void PrintTo(const EndKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class EndKeyTest : public EditorTest, public ::testing::WithParamInterface<EndKeyCase> {};
 
@@ -395,6 +399,8 @@ struct NotActiveCase {
   Key key;
   std::string message;
 };
+
+void PrintTo(const NotActiveCase& c, std::ostream* os) { *os << c.name; }
 
 class NotActiveTest : public EditorTest, public ::testing::WithParamInterface<NotActiveCase> {};
 

@@ -18,6 +18,8 @@ struct TimeCase {
   std::vector<std::string> messages;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+
 void set_time(MemletRecord& m, std::string_view t) {
   m.time_hour.assign(t.substr(0, 2));
   m.time_separator.assign(t.substr(2, 1));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "keyed_file/keyed_file.h"
@@ -33,6 +34,8 @@ struct WriteFailure {
   std::size_t partial_bytes;
   std::string status;
 };
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
 
 class FailedWrites : public KeyedFileFaults, public ::testing::WithParamInterface<WriteFailure> {};
 
@@ -156,9 +159,16 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
     total_calls = files.changing_calls();
   }
   ASSERT_GT(total_calls, 60);
+  // Beside the power loss that keeps nothing unsynced, some that keep a
+  // random part of the unsynced pages.
+  const char* seeds_env = std::getenv("KEYED_FILE_POWER_SEEDS");
+  const int seeds = seeds_env ? std::atoi(seeds_env) : 4;
   for (int n = 1; n <= total_calls + 1; ++n) {
+   for (int seed = 0; seed <= seeds; ++seed) {
     for (std::size_t partial : {std::size_t{0}, std::size_t{13}}) {
-      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial));
+      if (seed > 0 && partial != (seed % 2 ? 13u : 0u)) continue;
+      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial) +
+                   ", pages kept by seed " + std::to_string(seed));
       TempDir dir;
       FaultFileLayer files;
       files.crash_at(n, partial);
@@ -184,7 +194,10 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
           acked = next;
           in_flight = next;
         }
-        files.power_loss();
+        if (seed == 0)
+          files.power_loss();
+        else
+          files.power_loss(static_cast<std::uint32_t>(n * 7919 + seed), (seed / 2) % 2 ? 512 : 4096);
       }
       PosixFileLayer real;
       Contents c = contents_of(real, "C.DAT", 6);
@@ -197,6 +210,7 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
       ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
       ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
     }
+   }
   }
 }
 

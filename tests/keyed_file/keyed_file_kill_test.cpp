@@ -70,13 +70,39 @@ struct Report {
   char status[2];
 };
 
-[[noreturn]] void run_child(unsigned round, int out) {
+// With batches, the changes from `first` on go in one batch of this many.
+unsigned batch_size(unsigned round, unsigned first) {
+  std::mt19937 rng(round * 7919u + first);
+  return 1 + rng() % 12;
+}
+
+[[noreturn]] void run_batches(KeyedFile& f, unsigned round, int out) {
+  for (unsigned first = 0; first < 100000;) {
+    const unsigned n = batch_size(round, first);
+    std::vector<Report> reps;
+    if (!f.begin_batch().ok()) _exit(4);
+    for (unsigned i = first; i < first + n; ++i) {
+      Change c = change_for(round, i);
+      FileStatus r = c.kind == 'w' ? f.write(c.record) : c.kind == 'r' ? f.replace(c.record) : f.remove(c.key);
+      reps.push_back({i, {r.code[0], r.code[1]}});
+    }
+    // Reported only once the batch is committed.
+    if (!f.commit_batch().ok()) _exit(5);
+    const auto bytes = static_cast<ssize_t>(reps.size() * sizeof(Report));
+    if (::write(out, reps.data(), static_cast<std::size_t>(bytes)) != bytes) _exit(3);
+    first += n;
+  }
+  _exit(0);
+}
+
+[[noreturn]] void run_child(unsigned round, int out, bool batched) {
   PosixFileLayer files;
   KeyedFile f(files, Durability::synced);
   f.set_compaction_floor(8 * 1024);  // compactions happen within a round
   FileStatus s = f.open_io("K.DAT", 6);
   if (s == status::file_missing) s = f.open_output("K.DAT", 6);
   if (!s.ok()) _exit(2);
+  if (batched) run_batches(f, round, out);
   for (unsigned i = 0; i < 100000; ++i) {
     Change c = change_for(round, i);
     FileStatus r = c.kind == 'w' ? f.write(c.record)
@@ -93,7 +119,7 @@ int rounds_from_env() {
   return v ? std::atoi(v) : 30;
 }
 
-TEST(KeyedFileKill, KilledWriterLeavesExactlyTheAcknowledgedChanges) {
+void kill_rounds(bool batched) {
   TempDir dir;
   PosixFileLayer files;
   State state;
@@ -107,7 +133,7 @@ TEST(KeyedFileKill, KilledWriterLeavesExactlyTheAcknowledgedChanges) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(fds[0]);
-      run_child(static_cast<unsigned>(round), fds[1]);
+      run_child(static_cast<unsigned>(round), fds[1], batched);
     }
     ::close(fds[1]);
     // Let it run for a random while, then kill it wherever it is.
@@ -138,9 +164,12 @@ TEST(KeyedFileKill, KilledWriterLeavesExactlyTheAcknowledgedChanges) {
       Change c = change_for(static_cast<unsigned>(round), static_cast<unsigned>(i));
       ASSERT_EQ(std::string(reports[i].status, 2), apply_change(c, state)) << "change " << i;
     }
+    // The change in flight, or with batches the whole batch in flight.
     State in_flight = state;
-    apply_change(change_for(static_cast<unsigned>(round), static_cast<unsigned>(reports.size())),
-          in_flight);
+    const auto next = static_cast<unsigned>(reports.size());
+    const unsigned in_flight_count = batched ? batch_size(static_cast<unsigned>(round), next) : 1;
+    for (unsigned i = next; i < next + in_flight_count; ++i)
+      apply_change(change_for(static_cast<unsigned>(round), i), in_flight);
     Contents c = contents_of(files, "K.DAT", 6);
     if (c.status == "91" && state.empty() && round == 0) continue;  // killed while creating
     ASSERT_EQ(c.status, "00");
@@ -151,6 +180,12 @@ TEST(KeyedFileKill, KilledWriterLeavesExactlyTheAcknowledgedChanges) {
     }
   }
 }
+
+TEST(KeyedFileKill, KilledWriterLeavesExactlyTheAcknowledgedChanges) { kill_rounds(false); }
+
+// Killed anywhere in a batch's commit, the file holds the batch whole or not
+// at all.
+TEST(KeyedFileKill, KilledWriterLeavesEachBatchWholeOrAbsent) { kill_rounds(true); }
 
 }  // namespace
 }  // namespace gm::test

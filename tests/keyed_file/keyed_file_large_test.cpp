@@ -1,7 +1,8 @@
-// Files large enough that their log is mapped into memory at open rather
-// than read, and logs out of key order, whose records are then laid out
-// afresh: the same records come back either way, changes after the open
-// work, and damage is still refused.
+// Files large enough that their log is read at open in several blocks, with
+// entries carried across the blocks' ends (with and without the file layer
+// able to map files: the log is read either way), and logs out of key order,
+// whose entries are sorted and merged: the same records come back, changes
+// after the open work, and damage is still refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

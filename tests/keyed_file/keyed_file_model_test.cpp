@@ -74,6 +74,13 @@ struct ModelCase {
   int ops;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << "key_length=" << ::testing::PrintToString(c.key_length)
+      << ", " << "compaction_floor=" << ::testing::PrintToString(c.compaction_floor)
+      << ", " << "sequences=" << ::testing::PrintToString(c.sequences)
+      << ", " << "ops=" << ::testing::PrintToString(c.ops);
+}
+
 std::string status_text(FileStatus s) { return std::string(s.text()); }
 
 class KeyedFileModelTest : public ::testing::TestWithParam<ModelCase> {};

@@ -5,6 +5,7 @@
 #include "keyed_file_helpers.h"
 #include "support/fakes.h"
 #include "support/test_run.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -30,6 +31,12 @@ struct LengthCase {
   std::size_t length;
   std::string status;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << "key_length=" << ::testing::PrintToString(c.key_length)
+      << ", " << "length=" << ::testing::PrintToString(c.length)
+      << ", " << "status=" << ::testing::PrintToString(c.status);
+}
 
 class RecordLengths : public ::testing::TestWithParam<LengthCase> {};
 
@@ -58,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RecordLengths,
                          ::testing::Values(LengthCase{1, 1, "00"}, LengthCase{6, 30, "00"},
                                            LengthCase{6, 429, "00"}, LengthCase{17, 429, "00"},
                                            LengthCase{6, 430, "97"}, LengthCase{6, 5, "97"},
-                                           LengthCase{1, 0, "97"}));
+                                           LengthCase{1, 0, "97"}),
+                         [](const auto& info) {
+                           return "Key" + std::to_string(info.param.key_length) + "Record" +
+                                  std::to_string(info.param.length) + "Gives" + info.param.status;
+                         });
 
 TEST_F(KeyedFileRecords, ControlRecordWithZeroFillerComesBackByteForByte) {
   const std::string control = initial_control_record();

@@ -76,6 +76,8 @@ struct DamageCase {
   std::function<void(std::string&, std::size_t last_entry_start)> damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFiles : public KeyedFileRecovery, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFiles, AreRefusedAndLeftByteForByte) {
@@ -85,7 +87,7 @@ TEST_P(DamagedFiles, AreRefusedAndLeftByteForByte) {
   KeyedFile f(files, Durability::synced);
   EXPECT_EQ(st(f.open_io("R.DAT", 6)), "93");
   EXPECT_EQ(st(f.open_input("R.DAT", 6)), "93");
-  EXPECT_EQ(TempDir::read_file("R.DAT"), b);
+  EXPECT_TRUE(TempDir::read_file("R.DAT") == b);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,9 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::string& b, std::size_t) { b[16 + 4] ^= 0x40; }},
         DamageCase{"FlippedBitInMiddleEntryChecksum",
                    [](std::string& b, std::size_t) { b[16 + 38] ^= 0x80; }},
+        // Beyond the extent of the largest write (a group of 32 MiB).
         DamageCase{"DataAfterZeroGap",
                    [](std::string& b, std::size_t) {
-                     b += std::string(1000, '\0') + "stray bytes";
+                     b += std::string(33 * 1024 * 1024, '\0') + "stray bytes";
                    }},
         DamageCase{"UnknownEntryType",
                    [](std::string& b, std::size_t) { b[16 + 6] = 9; }}),

@@ -22,6 +22,8 @@ struct RefusedCase {
   std::string open_output;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedFiles, AreRefusedAndNeverTouched) {

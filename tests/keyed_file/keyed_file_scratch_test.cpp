@@ -58,6 +58,8 @@ struct FullDisk {
   bool step_fails_first;       // the first failure is of a whole step only
 };
 
+void PrintTo(const FullDisk& c, std::ostream* os) { *os << c.name; }
+
 class ScratchFullDisk : public KeyedFileScratch,
                         public ::testing::WithParamInterface<FullDisk> {};
 

@@ -5,6 +5,7 @@
 #include "listing/list_things_to_do.h"
 #include "listing_fixture.h"
 #include "ui/terminal.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -198,6 +199,10 @@ struct DateCase {
   bool accepted;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << "typed=" << ::testing::PrintToString(c.typed) << ", accepted=" << c.accepted;
+}
+
 class DateCheck : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateCheck, RefusesWithInvalidDateWithoutWaiting) {
@@ -241,7 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"0A0186", false}, DateCase{" 10186", false}, DateCase{"01018 ", false},
                       DateCase{"0101A6", false}, DateCase{"01-186", false}, DateCase{"010186", true},
                       DateCase{"123198", true}, DateCase{"022986", true}, DateCase{"023186", true},
-                      DateCase{"010198", true}));
+                      DateCase{"010198", true}),
+    [](const auto& info) {
+      return name_part(info.param.typed) + (info.param.accepted ? "Accepted" : "Refused");
+    });
 
 TEST(ListingRequest, ADigitAloneInTheBlankEndDateIsInvalid) {
   RequestRun r;
@@ -260,9 +268,41 @@ TEST(ListingRequest, OnlySOrPIsAChoice) {
   r.list();
   ASSERT_GT(r.reads.size(), 3u);
   EXPECT_EQ(r.reads[3].message(), padded(must_be_s_or_p));
-  EXPECT_EQ(r.reads[3].text(18, 45, 1), "x") << "shown again with the refused letter";
+  EXPECT_EQ(r.reads[3].text(18, 45, 1), "S") << "the last accepted choice is shown again";
   EXPECT_EQ(r.reads[3].cursor_column, 45);
   EXPECT_EQ(r.state->listing.output_choice, 'S') << "a refused letter is never the choice";
+}
+
+// After a refused key the field shows the last accepted choice, and Enter
+// takes it: S at the first request, P after a printed listing.
+TEST(ListingRequest, AfterARefusedKeyTheShownChoiceIsTheOneEnterTakes) {
+  for (const bool printed_before : {false, true}) {
+    SCOPED_TRACE(printed_before ? "after a printed listing" : "first request");
+    RequestRun r;
+    const char shown = printed_before ? 'P' : 'S';
+    if (printed_before) {
+      r.request("", "", 'P', 0);
+      r.list();
+      ASSERT_EQ(r.state->listing.output_choice, 'P');
+      r.reads.clear();
+      r.printer.lines.clear();
+    }
+    r.console.press(keys::enter).press(keys::enter).type("x1").press(keys::enter);
+    r.console.press(keys::enter, printed_before ? 0 : 40);  // the screen report's pauses
+    r.list();
+    // The reads: start date, end date, choice, after x, after 1.
+    ASSERT_GE(r.reads.size(), 5u);
+    for (std::size_t i = 3; i <= 4; ++i) {
+      EXPECT_EQ(r.reads[i].message(), padded(must_be_s_or_p)) << "read " << i;
+      EXPECT_EQ(r.reads[i].text(18, 45, 1), std::string(1, shown)) << "read " << i;
+      EXPECT_EQ(r.reads[i].cursor_row, 18) << "read " << i;
+      EXPECT_EQ(r.reads[i].cursor_column, 45) << "read " << i;
+    }
+    EXPECT_EQ(r.state->listing.output_choice, shown);
+    EXPECT_EQ(r.work_keys().size(), 1u) << "Enter ran the listing";
+    EXPECT_EQ(r.printer.lines.empty(), !printed_before);
+    EXPECT_EQ(r.state->current_screen, '1');
+  }
 }
 
 TEST(ListingRequest, AMessageWithoutWaitStaysForTheMainScreen) {

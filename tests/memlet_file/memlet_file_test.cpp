@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "memlets/memlet_fixture.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -48,6 +49,8 @@ struct MeasureCase {
   std::string buffer;
   int length;
 };
+
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
 
 class MeasureTest : public ::testing::TestWithParam<MeasureCase> {};
 
@@ -96,6 +99,12 @@ struct WrapCase {
   const char* minus_one;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << "before=" << ::testing::PrintToString(c.before)
+      << ", " << "plus_one=" << ::testing::PrintToString(c.plus_one)
+      << ", " << "minus_one=" << ::testing::PrintToString(c.minus_one);
+}
+
 class DecimalWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(DecimalWrapTest, WorksOnTheDigits) {
@@ -114,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalWrapTest,
                                            // The magnitude is kept below zero.
                                            WrapCase{"000000", "000001", "000001"},
                                            // A blank field counts as 000000.
-                                           WrapCase{"      ", "000001", "000001"}));
+                                           WrapCase{"      ", "000001", "000001"}),
+                         [](const auto& info) { return "From" + name_part(info.param.before); });
 
 TEST_F(MemletFileTest, ReadFillsTheAreaBehindTheRecordWithSpaces) {
   run.open_memlets({{"000005", "", "", "010187", "abc"}});

@@ -133,6 +133,8 @@ struct GiveUpCase {
   std::string typed;  // before the Esc
 };
 
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
+
 class AddGivenUpTest : public AddMemletTest, public ::testing::WithParamInterface<GiveUpCase> {};
 
 TEST_P(AddGivenUpTest, EscGivesTheNumberBackAndStoresNothing) {
@@ -194,6 +196,8 @@ struct RefusedCase {
   std::vector<MemletValues> memlets;
   const char* last;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class AddRefusedTest : public AddMemletTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -68,6 +68,8 @@ struct KeptCase {
   std::vector<Key> keys;  // after the number
 };
 
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
 class ChangeGivenUpTest : public ChangeMemletTest, public ::testing::WithParamInterface<KeptCase> {};
 
 TEST_P(ChangeGivenUpTest, FileKeepsTheOldVersion) {
@@ -98,6 +100,8 @@ struct ReplyCase {
   Key reply;
   bool deleted;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteMemletTest : public MemletFixture, public ::testing::WithParamInterface<ReplyCase> {};
 

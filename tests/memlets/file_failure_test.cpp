@@ -43,6 +43,8 @@ struct Failure {
   int error;
 };
 
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
 class FailingWriteTest : public FileFailureTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailingWriteTest, FailedChangeKeepsTheOldVersionAndSaysSo) {

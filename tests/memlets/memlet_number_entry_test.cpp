@@ -15,6 +15,8 @@ struct EntryCase {
   std::string shown;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
 class MemletNumberEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
 const Key k0 = Key::character('0'), k4 = Key::character('4'), k2 = Key::character('2'),

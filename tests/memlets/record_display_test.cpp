@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "memlet_fixture.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -85,6 +86,11 @@ struct NumberCase {
   const char* shown;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << "number=" << ::testing::PrintToString(c.number)
+      << ", " << "shown=" << ::testing::PrintToString(c.shown);
+}
+
 class NumberSuppressionTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberSuppressionTest, LeadingZerosBecomeSpaces) {
@@ -99,7 +105,8 @@ TEST_P(NumberSuppressionTest, LeadingZerosBecomeSpaces) {
 INSTANTIATE_TEST_SUITE_P(Cases, NumberSuppressionTest,
                          ::testing::Values(NumberCase{"000105", "   105"}, NumberCase{"100000", "100000"},
                                            NumberCase{"000000", "      "}, NumberCase{"999999", "999999"},
-                                           NumberCase{"000010", "    10"}, NumberCase{"      ", "      "}));
+                                           NumberCase{"000010", "    10"}, NumberCase{"      ", "      "}),
+                         [](const auto& info) { return "Number" + name_part(info.param.number); });
 
 TEST_F(RecordDisplayTest, ReadAndShowOfMissingNumberShowsNothingAndPreparesMessage) {
   run.open_memlets(three_memlets());

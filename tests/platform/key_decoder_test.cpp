@@ -57,6 +57,8 @@ struct DecodeCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheKeys) {
@@ -121,7 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {C('0'), C('9'), C('+'), C('-'), C('.')}},
         DecodeCase{"GluedKeys", {"a\x1b[Cb\x1b[A\x1bOP\x1b[3~"},
                    {C('a'), X(scan::right), C('b'), X(scan::up), X(scan::f1), X(scan::del)}},
-        DecodeCase{"SequenceSplitAcrossReads", {"\x1b", "[", "1", "5", ";5", "~"}, {X(scan::f5)}}),
+        DecodeCase{"SequenceSplitAcrossReads", {"\x1b", "[", "1", "5", ";5", "~"}, {X(scan::f5)}},
+        // Only ESC [ and ESC O begin a key: Esc typed ahead of P or ] is Esc
+        // and that key, and nothing after them is swallowed.
+        DecodeCase{"EscThenPurgeTypedAhead", {"\x1bP\r"}, {kEsc, C('P'), kEnter}},
+        DecodeCase{"EscThenCloseBracketTypedAhead", {"\x1b]x\r"}, {kEsc, C(']'), C('x'), kEnter}},
+        DecodeCase{"EscPLooksLikeAReportButIsKeys", {"\x1bP1$r0m\x1b\\x"},
+                   {kEsc, C('P'), C('1'), C('$'), C('r'), C('0'), C('m'), kEsc, C('\\'), C('x')}},
+        DecodeCase{"EscCloseBracketThenBel", {"\x1b]0;t\x07x"},
+                   {kEsc, C(']'), C('0'), C(';'), C('t'), C(7), C('x')}},
+        DecodeCase{"EscCloseBracketThenDown", {"\x1b]a\x1b[B"}, {kEsc, C(']'), C('a'), X(scan::down)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,19 +152,43 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"SgrMouse", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, {U, U}},
         DecodeCase{"X10MouseWithItsRawBytes", {"\x1b[M !!k"}, {U, C('k')}},
         DecodeCase{"X10MouseSplit", {"\x1b[M", " !", "!k"}, {U, C('k')}},
-        DecodeCase{"OscEndedByBel", {"\x1b]0;title\x07x"}, {U, C('x')}},
-        DecodeCase{"OscEndedBySt", {"\x1b]0;title\x1b\\x"}, {U, C('x')}},
-        DecodeCase{"DcsEndedBySt", {"\x1bP1$r0m\x1b\\x"}, {U, C('x')}},
-        DecodeCase{"OscEndedByAnotherSequence", {"\x1b]abc\x1b[A"}, {U, X(scan::up)}},
-        DecodeCase{"OscCutOffByTimeout", {"\x1b]abc", T, "x"}, {U, C('x')}},
         DecodeCase{"SplitUnknownSequence", {"\x1b[20", "0", "~a"}, {U, C('a')}},
         DecodeCase{"BrokenOffByEsc", {"\x1b[1;\x1b[A"}, {U, X(scan::up)}},
         DecodeCase{"BrokenOffByCr", {"\x1b[1\r"}, {U, kEnter}},
         DecodeCase{"CutOffByTimeout", {"\x1b[1;5", T, "A"}, {U, C('A')}},
-        DecodeCase{"FloodOfParameters", {"\x1b[" + kLong + "~z"}, {U, C('z')}},
-        DecodeCase{"FloodInsideAString", {"\x1b]" + std::string(5000, 'x') + "\x07z"},
-                   {U, C('z')}}),
+        DecodeCase{"FloodOfParameters", {"\x1b[" + kLong + "~z"}, {U, C('z')}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Esc typed ahead of any printable key but [ and O, with more keys behind it
+// in the same read: every key comes through, in order, with no wait.
+TEST(KeyDecoderTest, EscThenAnyPrintableKeyButBracketOrOIsEscAndThatKey) {
+  for (int b = 32; b <= 126; ++b) {
+    if (b == '[' || b == 'O') continue;
+    const std::string bytes = std::string("\x1b") + static_cast<char>(b) + "x\x1b[A\r";
+    KeyDecoder d;
+    d.add(bytes);
+    std::vector<Key> keys;
+    while (d.has_key()) keys.push_back(d.next_key());
+    EXPECT_EQ(show(keys), show({kEsc, C(b), C('x'), X(scan::up), kEnter}))
+        << "ESC " << static_cast<char>(b) << " (" << b << ")";
+    EXPECT_FALSE(d.pending()) << "ESC " << static_cast<char>(b);
+  }
+}
+
+TEST(KeyDecoderTest, LongTextAfterEscCloseBracketComesThroughWhole) {
+  const std::string text(5000, 'x');
+  KeyDecoder d;
+  d.add("\x1b]" + text + "\x07z");
+  std::vector<Key> keys;
+  while (d.has_key()) keys.push_back(d.next_key());
+  ASSERT_EQ(keys.size(), text.size() + 4);
+  EXPECT_EQ(keys[0], kEsc);
+  EXPECT_EQ(keys[1], C(']'));
+  EXPECT_EQ(keys[2], C('x'));
+  EXPECT_EQ(keys[text.size() + 1], C('x'));
+  EXPECT_EQ(keys[text.size() + 2], C(7));
+  EXPECT_EQ(keys[text.size() + 3], C('z'));
+}
 
 TEST(KeyDecoderTest, EscIsHeldUntilTheTimeout) {
   KeyDecoder d;

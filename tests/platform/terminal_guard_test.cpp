@@ -1,6 +1,7 @@
 #include "platform/terminal_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -86,6 +87,56 @@ TEST(TerminalGuardTest, RestoresExactlyTheSettingsFoundAtStart) {
     guard.enter_raw();
   }  // the guard goes while raw mode is on
   EXPECT_TRUE(same_settings(pty.settings(), before));
+}
+
+// What the terminal received on the slave side so far.
+std::string written(const Pty& pty) {
+  std::string out;
+  for (;;) {
+    pollfd p{pty.master, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) return out;
+    char buffer[256];
+    const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(TerminalGuardTest, RawModeComesWithTheAlternateScreenLeftOnceOnEveryRestore) {
+  Pty pty;
+  {
+    TerminalGuard guard(pty.slave, pty.slave);
+    guard.enter_raw();
+    EXPECT_EQ(written(pty), "\x1b[?1049h");
+    guard.restore();
+    guard.restore();
+    EXPECT_EQ(written(pty), "\x1b[?1049l") << "left once, not once per restore";
+    guard.enter_raw();
+    EXPECT_EQ(written(pty), "\x1b[?1049h");
+  }  // the guard goes while raw mode is on
+  EXPECT_EQ(written(pty), "\x1b[?1049l");
+}
+
+TEST(TerminalGuardTest, NoAlternateScreenWithoutAScreenThatIsATerminal) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    TerminalGuard guard(pty.slave, fds[1]);
+    guard.enter_raw();
+    EXPECT_TRUE(guard.raw());
+    guard.restore();
+  }
+  {
+    TerminalGuard guard(pty.slave);
+    guard.enter_raw();
+    guard.restore();
+  }
+  EXPECT_EQ(written(pty), "");
+  pollfd p{fds[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing written to the pipe";
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(TerminalGuardTest, NotATerminalLeavesEverythingAlone) {

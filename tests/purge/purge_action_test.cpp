@@ -8,6 +8,7 @@
 #include "purge/purge.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -177,7 +178,8 @@ TEST_P(RefusedPurgeDate, IsAnsweredAndAskedAgainAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Dates, RefusedPurgeDate,
                          ::testing::Values("061585", "061599", "001587", "131587", "060087", "063287",
-                                           "0:1587"));
+                                           "0:1587"),
+                         [](const auto& info) { return name_part(info.param); });
 
 TEST_F(PurgeAction, OtherKeysBegPardonAndEnterTheFieldAgain) {
   run.open_memlets({dated("000001", "010186"), dated("000002", "070187"), dated("000003", "010188")});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/test_names.h"
 
 namespace gm {
 namespace {
@@ -12,6 +13,12 @@ struct RuleCase {
   std::string memlet_date;  // MMDDYY, ^^ allowed
   bool deleted;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+  *os << "purge_date=" << ::testing::PrintToString(c.purge_date)
+      << ", " << "memlet_date=" << ::testing::PrintToString(c.memlet_date)
+      << ", " << "deleted=" << ::testing::PrintToString(c.deleted);
+}
 
 MemletRecord memlet_dated(const std::string& mmddyy) {
   MemletRecord m;
@@ -49,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A wildcard year is never purged.
         RuleCase{"061587", "0615^^", false}, RuleCase{"061587", "1231^^", false},
         RuleCase{"061587", "^^15^^", false}, RuleCase{"061587", "^^^^^^", false},
-        RuleCase{"061587", "01^^^^", false}));
+        RuleCase{"061587", "01^^^^", false}),
+    [](const auto& info) {
+      return "Purge" + info.param.purge_date + "Memlet" + test::name_part(info.param.memlet_date);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     DayThirtyOne, PurgeRuleTest,
@@ -57,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"013187", "01^^87", false}, RuleCase{"013187", "020187", false},
                       RuleCase{"013187", "12^^86", true}, RuleCase{"013187", "^^^^87", false},
                       RuleCase{"123198", "12^^98", false}, RuleCase{"123198", "123198", true},
-                      RuleCase{"123198", "^^^^97", true}, RuleCase{"123198", "010199", false}));
+                      RuleCase{"123198", "^^^^97", true}, RuleCase{"123198", "010199", false}),
+    [](const auto& info) {
+      return "Purge" + info.param.purge_date + "Memlet" + test::name_part(info.param.memlet_date);
+    });
 
 TEST(PurgeRule, DayFieldAndTimeAreNotLookedAt) {
   const Field<6> date{"061587"};
@@ -86,6 +99,11 @@ struct DateCase {
   bool valid;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << "date=" << ::testing::PrintToString(c.date)
+      << ", " << "valid=" << ::testing::PrintToString(c.valid);
+}
+
 class PurgeDateTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(PurgeDateTest, AcceptsOnlyMonthDayAndYearInRange) {
@@ -101,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"063287", false},
                       // Not digits: refused although the text limits would pass them.
                       DateCase{"0:1587", false}, DateCase{"061 87", false}, DateCase{"06158:", false},
-                      DateCase{"^^1587", false}, DateCase{"      ", false}));
+                      DateCase{"^^1587", false}, DateCase{"      ", false}),
+    [](const auto& info) { return test::name_part(info.param.date); });
 
 }  // namespace
 }  // namespace gm

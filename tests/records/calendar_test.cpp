@@ -110,6 +110,8 @@ struct RangeCase {
   std::vector<std::string> days;  // MMDDYY of each day built, in order
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class RangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 Field<6> with_offset(const std::string& mmddyy) {

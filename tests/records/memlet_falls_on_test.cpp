@@ -67,6 +67,8 @@ struct Combination {
   std::vector<std::string> falls_on;  // YYMMDD of the days it falls on
 };
 
+void PrintTo(const Combination& c, std::ostream* os) { *os << c.name; }
+
 class CombinationTest : public FallsOnTest, public ::testing::WithParamInterface<Combination> {};
 
 TEST_P(CombinationTest, FallsOnExactlyTheseDays) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace gm::test {
@@ -63,15 +64,65 @@ bool PtySession::open_terminal(const Options& options) {
   return tcgetattr(slave_, &initial_) == 0;
 }
 
+// The program's side of a job: a process group of its own that takes the
+// terminal as its foreground, as a shell does for the job it starts.
+void become_job() {
+  setpgid(0, 0);
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(0, getpid());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The shell's side: wait for the job and end as it ended.
+[[noreturn]] void wait_for_job(pid_t job) {
+  signal(SIGHUP, SIG_IGN);  // outlive a hang-up long enough to report the job
+  int raw = 0;
+  while (waitpid(job, &raw, 0) < 0) {
+    if (errno != EINTR) _exit(125);
+  }
+  if (WIFSIGNALED(raw)) {
+    signal(WTERMSIG(raw), SIG_DFL);
+    raise(WTERMSIG(raw));
+  }
+  _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 125);
+}
+
 void PtySession::start(const std::function<void()>& run_in_child, const Options& options) {
   if (!open_terminal(options)) return;
+  int report[2] = {-1, -1};  // the job's pid, from the session leader
+  if (options.job_control && pipe2(report, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     ::close(master_);
     ::close(slave_);
     become_terminal_child(slave_name_.c_str(), options.working_dir.c_str());
+    if (options.job_control) {
+      ::close(report[0]);
+      const pid_t job = fork();
+      if (job == 0) {
+        ::close(report[1]);
+        become_job();
+        run_in_child();
+        _exit(127);
+      }
+      setpgid(job, job);
+      [[maybe_unused]] const ssize_t n = ::write(report[1], &job, sizeof job);
+      ::close(report[1]);
+      wait_for_job(job);
+    }
     run_in_child();
     _exit(127);
+  }
+  program_ = pid_;
+  if (options.job_control) {
+    ::close(report[1]);
+    pid_t job = -1;
+    if (pid_ < 0 || ::read(report[0], &job, sizeof job) != sizeof job) job = -1;
+    ::close(report[0]);
+    program_ = job;
   }
 }
 
@@ -85,8 +136,11 @@ PtySession::PtySession(const std::string& binary, Options options) {
   for (auto& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
   std::string path = binary;
-  char* argv[] = {path.data(), nullptr};
-  start([&] { execve(path.c_str(), argv, env.data()); }, options);
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv = {path.data()};
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  start([&] { execve(path.c_str(), argv.data(), env.data()); }, options);
 }
 
 PtySession::PtySession(std::function<int()> child_main, Options options) {
@@ -95,6 +149,7 @@ PtySession::PtySession(std::function<int()> child_main, Options options) {
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !status_) {
+    if (program_ > 0 && program_ != pid_) ::kill(program_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
   }
@@ -215,7 +270,23 @@ bool PtySession::running() {
 }
 
 void PtySession::kill(int signal) {
-  if (running()) ::kill(pid_, signal);
+  if (running() && program_ > 0) ::kill(program_, signal);
+}
+
+bool PtySession::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (name) state ...: the state follows the last ')'.
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(slave_, TIOCSWINSZ, &size);
 }
 
 void PtySession::hang_up() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/screen_model.h"
 
@@ -33,9 +34,14 @@ class PtySession {
     std::string term = "xterm";
     int rows = 25;
     int columns = 80;
+    std::vector<std::string> arguments{};  // for a binary
+    // Runs the program as a job of a shell: in a process group of its own,
+    // in the foreground, under a session leader that waits for it. Only so
+    // does SIGTSTP stop it (the kernel never stops an orphaned group).
+    bool job_control = false;
   };
 
-  // Runs binary, without arguments, in options.working_dir with TERM set.
+  // Runs binary in options.working_dir with TERM set.
   explicit PtySession(const std::string& binary, Options options);
   explicit PtySession(const std::string& binary) : PtySession(binary, Options{}) {}
   // Runs child_main in a forked child whose stdin, stdout and stderr are the
@@ -46,8 +52,15 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return pid_ > 0 && program_ > 0; }
+  // The child; under job control the session leader above the program.
   pid_t pid() const { return pid_; }
+  // The program itself, which kill() signals.
+  pid_t program_pid() const { return program_; }
+  // The program is stopped (job control).
+  bool stopped() const;
+  // A new window size: the program gets SIGWINCH.
+  void resize(int rows, int columns);
 
   void send(std::string_view bytes);
   // Like send, but gives up when the child has not taken the bytes within
@@ -89,6 +102,7 @@ class PtySession {
   int slave_ = -1;
   std::string slave_name_;
   pid_t pid_ = -1;
+  pid_t program_ = -1;
   termios initial_{};
   std::optional<ExitStatus> status_;
   ScreenModel screen_;

@@ -41,7 +41,29 @@ void ScreenModel::put(unsigned char ch) {
   }
 }
 
+// As xterm does: the normal screen and its cursor are kept while the
+// alternate screen, cleared on the way in, is shown; on the way back the
+// normal screen returns as it was.
+void ScreenModel::switch_screen(bool to_alternate) {
+  if (to_alternate == alternate_) return;
+  alternate_ = to_alternate;
+  if (to_alternate) {
+    normal_ = Page{cells_, row_, column_, pending_wrap_, attr_};
+    for (auto& row : cells_) row.fill(Cell{});
+    return;
+  }
+  cells_ = normal_.cells;
+  row_ = normal_.row;
+  column_ = normal_.column;
+  pending_wrap_ = normal_.pending_wrap;
+  attr_ = normal_.attr;
+}
+
 void ScreenModel::sequence(std::string_view params, char final_byte) {
+  if (params == "?1049" && (final_byte == 'h' || final_byte == 'l')) {
+    switch_screen(final_byte == 'h');
+    return;
+  }
   if (final_byte == 'J' && params == "2") {
     for (auto& row : cells_) row.fill(Cell{});
     ++clears_;

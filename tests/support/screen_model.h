@@ -2,7 +2,9 @@
 // An 80 x 25 terminal that understands exactly the output the program may
 // send: clear, cursor position (short and three-digit forms), the three
 // attributes, CR, LF, backspace, bell and UTF-8 text of code page 437
-// characters. Anything else is counted as an unexpected sequence.
+// characters, and the switches to and from the alternate screen (ESC [ ?
+// 1049 h and l) that the real console makes around raw mode. Anything else
+// is counted as an unexpected sequence.
 #include <array>
 #include <string>
 #include <string_view>
@@ -35,6 +37,8 @@ class ScreenModel {
   int next_column() const;
   Attribute current_attribute() const { return attr_; }
 
+  // The alternate screen is shown; the normal one waits underneath.
+  bool alternate() const { return alternate_; }
   int bells() const { return bells_; }
   int clears() const { return clears_; }
   const std::vector<std::string>& unexpected() const { return unexpected_; }
@@ -46,11 +50,21 @@ class ScreenModel {
   void line_feed();
   void sequence(std::string_view params, char final_byte);
 
+  struct Page {
+    std::array<std::array<Cell, 80>, 25> cells{};
+    int row = 1, column = 1;
+    bool pending_wrap = false;
+    Attribute attr = Attribute::normal;
+  };
+  void switch_screen(bool to_alternate);
+
   std::array<std::array<Cell, 80>, 25> cells_{};
   int row_ = 1;
   int column_ = 1;
   bool pending_wrap_ = false;
   Attribute attr_ = Attribute::normal;
+  bool alternate_ = false;
+  Page normal_;  // the normal screen while the alternate one is shown
   int bells_ = 0;
   int clears_ = 0;
   std::vector<std::string> unexpected_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -75,6 +76,19 @@ TEST_F(Verify, MissingAndHeldFilesCannotBeOpened) {
   const Result r = run(files, {"verify", "M.DAT"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("in use"), std::string::npos) << r.err;
+}
+
+TEST_F(Verify, AFileThatCannotBeOpenedIsToldWhy) {
+  const Result missing = run(files, {"verify", "NONE.DAT"});
+  EXPECT_NE(missing.err.find(": no such file or directory\n"), std::string::npos) << missing.err;
+  KeyedFile held(files, Durability::synced);
+  ASSERT_TRUE(held.open_io("M.DAT", memlet_key_length).ok());
+  const Result r = run(files, {"verify", "M.DAT"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find(": locked by another copy of the program (process " +
+                       std::to_string(::getpid()) + ")\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(Verify, BadFieldsAndControlRecordAreEachReported) {

@@ -10,6 +10,7 @@
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "ui/screen_text.h"
+#include "support/test_names.h"
 
 namespace gm::test {
 namespace {
@@ -142,6 +143,10 @@ struct EndOfFileCursor {
   int column;
 };
 
+void PrintTo(const EndOfFileCursor& c, std::ostream* os) {
+  *os << "content=" << ::testing::PrintToString(c.content);
+}
+
 class HelpEndOfFileCursor : public HelpViewerTest, public ::testing::WithParamInterface<EndOfFileCursor> {};
 
 TEST_P(HelpEndOfFileCursor, StaysWhereTheLastOutputLeftIt) {
@@ -157,7 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HelpEndOfFileCursor,
     ::testing::Values(EndOfFileCursor{"ONE\r\nTWO\r\n", 1, 3, 80},   // behind the 78 characters of row 3
                       EndOfFileCursor{"", 1, 24, 80},               // behind the frame's bottom row
-                      EndOfFileCursor{"ONE\r\n\\\r\n", 2, 24, 80}));  // a fresh frame after the break
+                      EndOfFileCursor{"ONE\r\n\\\r\n", 2, 24, 80}),  // a fresh frame after the break
+    [](const auto& info) {
+      switch (info.index) {
+        case 0: return std::string("TwoLines");
+        case 1: return std::string("EmptyFile");
+        default: return std::string("LineThenPageBreak");
+      }
+    });
 
 TEST_F(HelpViewerTest, AMissingFileIsReportedInsideTheFrame) {
   show({Key::character('q')});
@@ -319,7 +331,7 @@ TEST(ShippedHelpText, KeepsToThePageRules) {
     EXPECT_LE(line.size(), 78u) << "line " << i + 1;
     EXPECT_LE(++on_page, 22) << "page " << pages + 1 << " is too long";
   }
-  EXPECT_EQ(lines.back(), "\\");
+  EXPECT_NE(lines.back().substr(0, 1), "\\") << "a page break at the end shows an empty frame";
   EXPECT_GE(pages, 5);
 }
 

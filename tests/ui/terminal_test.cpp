@@ -15,6 +15,8 @@ struct TextCase {
   int code;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class TextFieldTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextFieldTest, OvertypesFromTheLeftAndKeepsUntypedPositions) {
@@ -56,6 +58,8 @@ struct NumericCase {
   std::string after;
   int bells;
 };
+
+void PrintTo(const NumericCase& c, std::ostream* os) { *os << c.name; }
 
 class NumericFieldTest : public ::testing::TestWithParam<NumericCase> {};
 

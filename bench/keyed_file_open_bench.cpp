@@ -1,0 +1,311 @@
+// Opening a keyed file against reading its bytes once, sequentially, in the
+// same run: files of 100,000 records of 30 to 429 bytes (6-byte keys)
+// written in random key order, in key order, and compacted then changed, and
+// files of 10,000 and 999,999 records for how the cost grows. Peak memory
+// while opening is measured in a fresh process. Ends with one line per
+// target.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "keyed_file/keyed_file.h"
+
+namespace {
+
+std::string& bench_dir() {
+  static std::string d;
+  return d;
+}
+
+std::string path_of(const std::string& name) { return bench_dir() + "/" + name + ".kf"; }
+
+std::string record(std::mt19937& rng, int number) {
+  std::string r = gm::bench::six_digits(number);
+  const std::size_t len = 30 + rng() % 400;
+  while (r.size() < len) r += static_cast<char>(' ' + rng() % 95);
+  return r;
+}
+
+enum class Order { random, key, compacted_then_changed };
+
+// n records with keys 1..n written in the given order; the last kind is
+// compacted (written in key order) and then has a tenth of its records
+// replaced, a twentieth deleted and a twentieth added, in random order.
+void make_file(const std::string& name, int n, Order order) {
+  std::mt19937 rng(42);
+  std::vector<int> numbers(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  if (order == Order::random) std::shuffle(numbers.begin(), numbers.end(), rng);
+  gm::PosixFileLayer files;
+  gm::KeyedFile f(files, gm::Durability::scratch);
+  if (!f.open_output(path_of(name), 6).ok()) std::abort();
+  for (int k : numbers)
+    if (!f.write(record(rng, k)).ok()) std::abort();
+  if (order == Order::compacted_then_changed) {
+    std::vector<int> picked(numbers);
+    std::shuffle(picked.begin(), picked.end(), rng);
+    const std::size_t tenth = picked.size() / 10, twentieth = picked.size() / 20;
+    for (std::size_t i = 0; i < tenth; ++i) f.replace(record(rng, picked[i]));
+    for (std::size_t i = tenth; i < tenth + twentieth; ++i) f.remove(gm::bench::six_digits(picked[i]));
+    for (std::size_t i = 0; i < twentieth; ++i) f.write(record(rng, n + 1 + static_cast<int>(i)));
+  }
+  if (!f.close().ok()) std::abort();
+}
+
+std::size_t file_bytes(const std::string& name) {
+  return static_cast<std::size_t>(std::filesystem::file_size(path_of(name)));
+}
+
+// Reading the file's bytes once, sequentially: the open's yardstick.
+void BM_ReadBytes(benchmark::State& state, const std::string& name) {
+  const std::string path = path_of(name);
+  std::vector<char> buf(1 << 20);
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t n = 0;
+    ssize_t r;
+    while ((r = ::read(fd, buf.data(), buf.size())) > 0) n += static_cast<std::size_t>(r);
+    ::close(fd);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+// Memory the open file holds beyond its records' bytes, per record.
+std::map<std::string, double>& overhead_per_record() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+// The same into memory of the file's size, new to the process as an open's
+// is (the system clears each page before it is first used): the floor of an
+// open that holds the log in memory.
+void BM_ReadBytesFresh(benchmark::State& state, const std::string& name) {
+  const std::string path = path_of(name);
+  const std::size_t size = file_bytes(name);
+  for (auto _ : state) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ::madvise(p, size, MADV_HUGEPAGE);
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t n = 0;
+    ssize_t r;
+    while ((r = ::pread(fd, static_cast<char*>(p) + n, std::min<std::size_t>(size - n, 256 << 10),
+                        static_cast<off_t>(n))) > 0)
+      n += static_cast<std::size_t>(r);
+    ::close(fd);
+    benchmark::DoNotOptimize(n);
+    state.PauseTiming();
+    ::munmap(p, size);
+    state.ResumeTiming();
+  }
+}
+
+void BM_Open(benchmark::State& state, const std::string& name, std::size_t records) {
+  const std::string path = path_of(name);
+  gm::PosixFileLayer files;
+  for (auto _ : state) {
+    gm::KeyedFile f(files, gm::Durability::scratch);
+    if (!f.open_io(path, 6).ok() || f.record_count() != records) state.SkipWithError("open");
+    state.PauseTiming();
+    std::size_t record_bytes = 0;
+    std::string r;
+    f.start_not_less("");
+    while (f.read_next(r).ok()) record_bytes += r.size();
+    overhead_per_record()[name] =
+        (static_cast<double>(f.memory_bytes()) - static_cast<double>(record_bytes)) / static_cast<double>(records);
+    f.close();
+    state.ResumeTiming();
+  }
+}
+
+// Bytes of a status line of /proc/self/status ("VmHWM:", "VmRSS:").
+std::size_t status_bytes(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  std::size_t kb = 0;
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::strtoul(line + std::strlen(field), nullptr, 10);
+  if (f) std::fclose(f);
+  return kb * 1024;
+}
+
+// In a fresh process: how far the resident set rose above where it stood
+// while the file was being opened.
+int measure_peak(const char* path) {
+  std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+  if (reset) {
+    std::fputs("5", reset);  // the peak starts again from here
+    std::fclose(reset);
+  }
+  const std::size_t before = status_bytes("VmRSS:");
+  gm::PosixFileLayer files;
+  gm::KeyedFile f(files, gm::Durability::scratch);
+  if (!f.open_io(path, 6).ok()) return 1;
+  std::printf("%zu\n", status_bytes("VmHWM:") - before);
+  return 0;
+}
+
+double peak_ratio(const std::string& name, const char* self) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::execl("/proc/self/exe", self, "--measure-peak", path_of(name).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char buf[64] = {};
+  const ssize_t got = ::read(fds[0], buf, sizeof buf - 1);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(std::strtoull(buf, nullptr, 10)) / static_cast<double>(file_bytes(name));
+}
+
+// Every repetition's time per iteration, by benchmark, for ratios per round.
+class RoundsReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> times;
+};
+
+struct Figures {
+  double min, median;
+  int rounds;
+};
+
+Figures ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) r.push_back(a[i] / b[i]);
+  if (r.empty()) return {0, 0, 0};
+  std::sort(r.begin(), r.end());
+  return {r.front(), r[r.size() / 2], static_cast<int>(r.size())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--measure-peak") == 0) return measure_peak(argv[2]);
+  std::string dir = gm::bench::bench_file("keyed_file_open_bench.XXXXXX");
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror("bench directory");
+    return 1;
+  }
+  bench_dir() = dir;
+  const int rounds = std::getenv("OPEN_BENCH_ROUNDS") ? std::atoi(std::getenv("OPEN_BENCH_ROUNDS")) : 7;
+  struct File {
+    std::string name;
+    int records;
+    Order order;
+    std::size_t live;
+  };
+  const std::vector<File> all{{"random_100k", 100000, Order::random, 100000},
+                              {"key_order_100k", 100000, Order::key, 100000},
+                              {"compacted_changed_100k", 100000, Order::compacted_then_changed, 100000},
+                              {"random_10k", 10000, Order::random, 10000},
+                              {"random_999999", 999999, Order::random, 999999}};
+  for (const File& f : all) {
+    make_file(f.name, f.records, f.order);
+    const int iterations = f.records >= 999999 ? 2 : f.records >= 100000 ? 10 : 100;
+    benchmark::RegisterBenchmark(("BM_ReadBytes/" + f.name).c_str(), BM_ReadBytes, f.name)
+        ->Iterations(iterations)
+        ->Repetitions(rounds)
+        ->Unit(benchmark::kMillisecond);
+    if (f.records == 100000 && f.order != Order::compacted_then_changed)
+      benchmark::RegisterBenchmark(("BM_ReadBytesFresh/" + f.name).c_str(), BM_ReadBytesFresh, f.name)
+          ->Iterations(iterations)
+          ->Repetitions(rounds)
+          ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Open/" + f.name).c_str(), BM_Open, f.name, f.live)
+        ->Iterations(iterations)
+        ->Repetitions(rounds)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RoundsReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  int rc = 0;
+  auto line = [&](const std::string& what, Figures r, double limit) {
+    if (r.rounds == 0) return;
+    const bool ok = r.median <= limit;
+    if (limit >= 1e9) {
+      std::printf("%s = %.2f (min %.2f, median %.2f of %d rounds)\n", what.c_str(), r.median, r.min, r.median,
+                  r.rounds);
+      return;
+    }
+    std::printf("%s = %.2f (at most %g): %s (min %.2f, median %.2f of %d rounds)\n", what.c_str(), r.median,
+                limit, ok ? "ok" : "TOO MUCH", r.min, r.median, r.rounds);
+    if (!ok) rc = 2;
+  };
+  auto open_ratio = [&](const std::string& name) {
+    return ratios(reporter.times["BM_Open/" + name], reporter.times["BM_ReadBytes/" + name]);
+  };
+  line("open / one read of its bytes, 100,000 records in random order", open_ratio("random_100k"), 2);
+  line("open / one read of its bytes, 100,000 records in key order", open_ratio("key_order_100k"), 2);
+  line("open / one read of its bytes, 100,000 records compacted then changed", open_ratio("compacted_changed_100k"), 2);
+  line("open / one read of its bytes, 10,000 records in random order", open_ratio("random_10k"), 2);
+  line("open / one read of its bytes, 999,999 records in random order", open_ratio("random_999999"), 2);
+  // How the cost grows: per record, the largest file's open against the
+  // smallest's, beside the same for reading their bytes (a 10,000-record
+  // file is read from the processor's cache, a 999,999-record one is not).
+  {
+    const auto& big = reporter.times["BM_Open/random_999999"];
+    const auto& small = reporter.times["BM_Open/random_10k"];
+    const auto& big_read = reporter.times["BM_ReadBytes/random_999999"];
+    const auto& small_read = reporter.times["BM_ReadBytes/random_10k"];
+    std::vector<double> per, per_read, ones;
+    for (std::size_t i = 0; i < std::min({big.size(), small.size(), big_read.size(), small_read.size()}); ++i) {
+      per.push_back(big[i] / 999999 / (small[i] / 10000));
+      per_read.push_back(big_read[i] / file_bytes("random_999999") / (small_read[i] / file_bytes("random_10k")));
+      ones.push_back(1.0);
+    }
+    const Figures open_growth = ratios(per, ones), read_growth = ratios(per_read, ones);
+    if (open_growth.rounds)
+      std::printf("(open time per record, 999,999 records / 10,000 records = %.2f; reading per byte, the same: %.2f)\n",
+                  open_growth.median, read_growth.median);
+    line("open's growth per record / reading's growth per byte, 10,000 to 999,999 records", ratios(per, per_read), 1.5);
+  }
+  line("(no target) open / one read into fresh memory, 100,000 records in random order",
+       ratios(reporter.times["BM_Open/random_100k"], reporter.times["BM_ReadBytesFresh/random_100k"]), 1e9);
+  line("(no target) open / one read into fresh memory, 100,000 records in key order",
+       ratios(reporter.times["BM_Open/key_order_100k"], reporter.times["BM_ReadBytesFresh/key_order_100k"]), 1e9);
+  if (overhead_per_record().count("random_100k"))
+    std::printf("memory held beyond the records' bytes, per record, 100,000 records in random order = %.1f B "
+                "(at most 100): %s\n",
+                overhead_per_record()["random_100k"], overhead_per_record()["random_100k"] <= 100 ? "ok" : "TOO MUCH");
+  {
+    std::vector<double> peaks, ones;
+    for (int i = 0; i < rounds; ++i) {
+      peaks.push_back(peak_ratio("random_100k", argv[0]));
+      ones.push_back(1.0);
+    }
+    if (*std::min_element(peaks.begin(), peaks.end()) < 0) {
+      std::printf("peak memory could not be measured\n");
+      rc = 1;
+    } else {
+      line("peak memory while opening / file size, 100,000 records in random order", ratios(peaks, ones), 1.3);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return rc;
+}

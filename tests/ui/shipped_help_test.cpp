@@ -1,0 +1,70 @@
+// The help text shipped with the program: no empty page at its end, and
+// only messages the program really shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ui/help_viewer.h"
+#include "app/main_screen.h"
+#include "ui/terminal.h"
+#include "support/test_run.h"
+
+namespace gm::test {
+namespace {
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string shipped_help() { return read_whole(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP"); }
+
+// Paging with Enter through the whole text shows ten pages of text and goes
+// straight back to the main screen after the last one.
+TEST(ShippedHelp, TheLastKeyReturnsWithoutAnEmptyPage) {
+  TestRun run;
+  TempDir::write_file("GOMEMLET.HLP", shipped_help());
+  std::vector<bool> page_empty;
+  run.console.before_read = [&](ScriptedConsole& c) {
+    bool empty = true;
+    for (int row = 2; row <= 23; ++row) {
+      if (c.screen().text(row, 2, 78) != std::string(78, ' ')) empty = false;
+    }
+    page_empty.push_back(empty);
+  };
+  run.console.press(keys::enter, 10);
+  run.console.type("#");  // must be left for the main screen
+  paint_main_screen(*run.state);
+  show_help(*run.state);
+  EXPECT_EQ(run.console.keys_left(), 1u);
+  ASSERT_EQ(page_empty.size(), 10u);
+  for (std::size_t i = 0; i < page_empty.size(); ++i) EXPECT_FALSE(page_empty[i]) << "page " << i + 1;
+  EXPECT_EQ(run.state->current_screen, '1');
+}
+
+// Every text the help quotes is one the program writes.
+TEST(ShippedHelp, QuotedMessagesAreTheProgramsOwn) {
+  std::string sources;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(GOMEMLET_SOURCE_DIR) + "/src")) {
+    if (entry.is_regular_file()) sources += read_whole(entry.path());
+  }
+  const std::string help = shipped_help();
+  int quoted = 0;
+  for (std::size_t open = help.find('"'); open != std::string::npos; open = help.find('"', open + 1)) {
+    const std::size_t close = help.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    const std::string text = help.substr(open + 1, close - open - 1);
+    open = close;
+    if (text == "any") continue;  // the meaning of a wildcard, not a message
+    ++quoted;
+    EXPECT_NE(sources.find(text), std::string::npos) << "the help quotes \"" << text << "\"";
+  }
+  EXPECT_GE(quoted, 4);
+}
+
+}  // namespace
+}  // namespace gm::test
