@@ -16,8 +16,16 @@ namespace gm::tool {
 // where the processor has the instructions); each test is exact for every
 // byte, with no carry from one byte into the next, so the first byte
 // flagged is the first one that ends the run.
+#if defined(__GNUC__) || defined(__clang__)
+#define GM_TEXT_SCAN_INLINE __attribute__((always_inline)) inline
+#else
+#define GM_TEXT_SCAN_INLINE inline
+#endif
+
+// Called once per run, in loops over whole texts: kept inline, so a short
+// run costs no call.
 template <bool backslash_too>
-const char* next_special(const char* p, const char* const end) {
+GM_TEXT_SCAN_INLINE const char* next_special(const char* p, const char* const end) {
 #if defined(__SSE2__)
   // Signed compares: 128 and above count as below 32.
   const __m128i space = _mm_set1_epi8(32), del = _mm_set1_epi8(127), backslash16 = _mm_set1_epi8('\\');
