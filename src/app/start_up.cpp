@@ -66,8 +66,9 @@ std::string open_memlet_file(RunState& s) {
   return {};
 }
 
-// A run that ended between storing a new memlet and rewriting the control
-// record (killed, or the machine went down) leaves the counter one behind
+// An add stores its memlet and the control record in one commit, but a file
+// written by an earlier version may come from a run that ended between the
+// two (killed, or the machine went down): the counter is then one behind
 // that memlet, and every later add would be refused as a taken number.
 // Finish that add's last step. Only this one step is repaired: the rest of
 // the counter's rules stay as they are.

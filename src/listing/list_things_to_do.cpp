@@ -64,6 +64,9 @@ void show_working(ListingRun& s) {
 
 void list_things_to_do(ListingRun& s) {
   KeyedFile work_file(s.files, Durability::scratch);
+  // The work file is emptied at every request: a link under its name (to a
+  // memlet file, say) is refused rather than followed.
+  work_file.set_follow_links(false);
   for (;;) {
     s.current_screen = '2';
     PrinterSession printer(s.printer);

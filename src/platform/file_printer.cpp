@@ -15,8 +15,18 @@ FilePrinter::~FilePrinter() { close(); }
 
 bool FilePrinter::open() {
   close();
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  return fd_ >= 0;
+  // Non-blocking, so that a FIFO with no reader under the name is a printer
+  // that cannot be opened (ENXIO) rather than an open that never returns.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0) return false;
+  // Once open it is written like any file: waiting for a slow reader.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
 }
 
 void FilePrinter::close() {

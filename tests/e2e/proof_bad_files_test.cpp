@@ -204,6 +204,22 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A good header in front of a hole far larger than any memlet file: the
+// start refuses it without reading or allocating its length.
+TEST(HugeMemletFile, IsRefusedWithoutReadingItAndLeftAlone) {
+  TempDir dir;
+  char header[log_format::kFileHeaderSize];
+  log_format::encode_file_header(header, 6);
+  TempDir::write_file("M.DAT", std::string(header, sizeof header));
+  constexpr off_t one_tib = off_t{1} << 40;
+  ASSERT_EQ(::truncate("M.DAT", one_tib), 0);
+  EXPECT_EQ(start_on(dir.path(), "M.DAT"), Outcome::refused);
+  struct stat st {};
+  ASSERT_EQ(::stat("M.DAT", &st), 0);
+  EXPECT_EQ(st.st_size, one_tib);
+  EXPECT_LT(st.st_blocks, 64) << "the hole was written into";
+}
+
 // The control file and the help file, read by their rules whatever they hold.
 struct OddText {
   const char* name;
@@ -325,10 +341,10 @@ TEST_P(UnwritableWorkFile, EndsTheListingWithAMessageAndLosesNothing) {
   // comes back to the main screen with it.
   ASSERT_TRUE(p.pty().wait_until([&] { return p.seen_since_mark("WORK FILE"); }, kWait))
       << p.pty().screen().dump();
-  for (int i = 0; i < 20 && !p.main_screen_shown(); ++i) {
-    p.pty().pump(150ms);
-    if (!p.main_screen_shown()) p.pty().send("\r");
-  }
+  // Each Enter only once the program waits for a key: one sent while it is
+  // still on its way back would land on the main screen.
+  for (int i = 0; i < 20 && p.pty().wait_for_key_wait(kWait) && !p.main_screen_shown(); ++i)
+    p.pty().send("\r");
   ASSERT_TRUE(p.main_screen_shown()) << p.pty().screen().dump();
   ASSERT_TRUE(p.end(kWait));
   const MemletFileCheck c = check_memlet_file("M.DAT");
