@@ -12,6 +12,7 @@ struct ReadCase {
   std::string utf8;
   std::string cp437;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class Utf8ToCp437 : public ::testing::TestWithParam<ReadCase> {};
 
