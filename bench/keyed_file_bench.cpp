@@ -1,6 +1,9 @@
 // The keyed file against SQLite on the same work: 100,000 records of 30 to
 // 429 bytes with 6-byte keys. Each SQLite figure is measured in the same run
-// and the ratio is printed beside ours.
+// and the ratio is printed beside ours. The peer the targets are set against
+// is SQLite with locking_mode=EXCLUSIVE, as a single-user program would open
+// it (the keyed file, too, locks once at open); SQLite's default mode, which
+// takes and drops the file lock on every statement, is shown beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -102,12 +105,6 @@ void KF_Write(benchmark::State& state, gm::Durability d, int n, const std::strin
   note(state, name, total, items);
 }
 
-void BM_KeyedFile_WriteSynced(benchmark::State& s) {
-  KF_Write(s, gm::Durability::synced, synced_records(), "kf_write_synced");
-}
-void BM_KeyedFile_WriteScratch(benchmark::State& s) {
-  KF_Write(s, gm::Durability::scratch, kRecords, "kf_write_scratch");
-}
 
 // The files read by the read benchmarks: all records written in
 // random key order, or in key order (as numbers handed out in turn, or a
@@ -127,8 +124,7 @@ std::string make_file(bool in_key_order) {
 }
 std::string full_file() { return make_file(false); }
 
-void BM_KeyedFile_ReadNextAll(benchmark::State& state) {
-  const bool sorted = state.range(0) != 0;
+void KF_ReadNextAll(benchmark::State& state, bool sorted, const std::string& name) {
   gm::PosixFileLayer files;
   gm::KeyedFile f(files, gm::Durability::scratch);
   f.open_input(make_file(sorted), 6);
@@ -144,10 +140,10 @@ void BM_KeyedFile_ReadNextAll(benchmark::State& state) {
     items += n;
     if (n != kRecords) state.SkipWithError("count");
   }
-  note(state, sorted ? "kf_read_next_sorted" : "kf_read_next", total, items);
+  note(state, name, total, items);
 }
 
-void BM_KeyedFile_ReadRandom(benchmark::State& state) {
+void KF_ReadRandom(benchmark::State& state, const std::string& name) {
   gm::PosixFileLayer files;
   gm::KeyedFile f(files, gm::Durability::scratch);
   f.open_input(full_file(), 6);
@@ -161,16 +157,20 @@ void BM_KeyedFile_ReadRandom(benchmark::State& state) {
     total += now() - t0;
     items += data().keys.size();
   }
-  note(state, "kf_read_random", total, items);
+  note(state, name, total, items);
 }
 
 // Opening is measured in keyed_file_open_bench.cpp.
 
 // ---- SQLite ----
 
-sqlite3* open_db(const std::string& path, bool synced) {
+enum class Locking { per_statement, exclusive };
+
+sqlite3* open_db(const std::string& path, bool synced, Locking locking) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  if (locking == Locking::exclusive)
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
   if (synced) {
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
                  nullptr);
@@ -186,7 +186,8 @@ void create_table(sqlite3* db) {
                nullptr);
 }
 
-void SQ_Write(benchmark::State& state, bool synced, int n, const std::string& name) {
+void SQ_Write(benchmark::State& state, bool synced, int n, Locking locking,
+              const std::string& name) {
   const Data& dd = data();
   double total = 0;
   std::size_t items = 0;
@@ -195,7 +196,7 @@ void SQ_Write(benchmark::State& state, bool synced, int n, const std::string& na
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
       std::filesystem::remove(path + suffix);
     double t0 = now();
-    sqlite3* db = open_db(path, synced);
+    sqlite3* db = open_db(path, synced, locking);
     create_table(db);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO r VALUES (?, ?)", -1, &ins, nullptr);
@@ -214,17 +215,11 @@ void SQ_Write(benchmark::State& state, bool synced, int n, const std::string& na
   note(state, name, total, items);
 }
 
-void BM_SQLite_WriteSynced(benchmark::State& s) {
-  SQ_Write(s, true, synced_records(), "sq_write_synced");
-}
-void BM_SQLite_WriteScratch(benchmark::State& s) {
-  SQ_Write(s, false, kRecords, "sq_write_scratch");
-}
 
 std::string full_db() {
   std::string path = dir() + "/full.db";
   if (!std::filesystem::exists(path)) {
-    sqlite3* db = open_db(path, false);
+    sqlite3* db = open_db(path, false, Locking::per_statement);
     create_table(db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
@@ -242,8 +237,8 @@ std::string full_db() {
   return path;
 }
 
-void BM_SQLite_ReadNextAll(benchmark::State& state) {
-  sqlite3* db = open_db(full_db(), false);
+void SQ_ReadNextAll(benchmark::State& state, Locking locking, const std::string& name) {
+  sqlite3* db = open_db(full_db(), false, locking);
   sqlite3_stmt* q = nullptr;
   sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k >= ? ORDER BY k", -1, &q, nullptr);
   std::string r;
@@ -265,11 +260,11 @@ void BM_SQLite_ReadNextAll(benchmark::State& state) {
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
-  note(state, "sq_read_next", total, items);
+  note(state, name, total, items);
 }
 
-void BM_SQLite_ReadRandom(benchmark::State& state) {
-  sqlite3* db = open_db(full_db(), false);
+void SQ_ReadRandom(benchmark::State& state, Locking locking, const std::string& name) {
+  sqlite3* db = open_db(full_db(), false, locking);
   sqlite3_stmt* q = nullptr;
   sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k = ?", -1, &q, nullptr);
   std::string r;
@@ -289,36 +284,108 @@ void BM_SQLite_ReadRandom(benchmark::State& state) {
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
-  note(state, "sq_read_random", total, items);
+  note(state, name, total, items);
 }
 
-BENCHMARK(BM_KeyedFile_WriteSynced)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_WriteSynced)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyedFile_WriteScratch)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_WriteScratch)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyedFile_ReadNextAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_ReadNextAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyedFile_ReadRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_ReadRandom)->Unit(benchmark::kMillisecond);
+// Each round runs every peer on each kind of work, one after the other, so
+// that a ratio compares figures taken close together on a busy machine.
+int rounds() {
+  const char* v = std::getenv("KEYED_FILE_BENCH_ROUNDS");
+  return std::max(1, v ? std::atoi(v) : 5);
+}
+
+void register_round(int round) {
+  using benchmark::RegisterBenchmark;
+  const std::string r = "#" + std::to_string(round);
+  auto named = [&](const std::string& name) { return name + r; };
+  auto add = [&](const std::string& name, auto fn) {
+    return RegisterBenchmark((name + r).c_str(), fn)->Unit(benchmark::kMillisecond);
+  };
+  const Locking ex = Locking::exclusive, per = Locking::per_statement;
+  add("kf_write_synced", [n = named("kf_write_synced")](benchmark::State& s) {
+    KF_Write(s, gm::Durability::synced, synced_records(), n);
+  })->Iterations(1);
+  add("sq_write_synced_excl", [=, n = named("sq_write_synced_excl")](benchmark::State& s) {
+    SQ_Write(s, true, synced_records(), ex, n);
+  })->Iterations(1);
+  add("sq_write_synced", [=, n = named("sq_write_synced")](benchmark::State& s) {
+    SQ_Write(s, true, synced_records(), per, n);
+  })->Iterations(1);
+  add("kf_write_scratch", [n = named("kf_write_scratch")](benchmark::State& s) {
+    KF_Write(s, gm::Durability::scratch, kRecords, n);
+  })->Iterations(3);
+  add("sq_write_scratch_excl", [=, n = named("sq_write_scratch_excl")](benchmark::State& s) {
+    SQ_Write(s, false, kRecords, ex, n);
+  })->Iterations(1);
+  add("sq_write_scratch", [=, n = named("sq_write_scratch")](benchmark::State& s) {
+    SQ_Write(s, false, kRecords, per, n);
+  })->Iterations(1);
+  add("kf_read_next", [n = named("kf_read_next")](benchmark::State& s) {
+    KF_ReadNextAll(s, false, n);
+  });
+  add("kf_read_next_sorted", [n = named("kf_read_next_sorted")](benchmark::State& s) {
+    KF_ReadNextAll(s, true, n);
+  });
+  add("sq_read_next_excl", [=, n = named("sq_read_next_excl")](benchmark::State& s) {
+    SQ_ReadNextAll(s, ex, n);
+  });
+  add("sq_read_next", [=, n = named("sq_read_next")](benchmark::State& s) {
+    SQ_ReadNextAll(s, per, n);
+  });
+  add("kf_read_random", [n = named("kf_read_random")](benchmark::State& s) {
+    KF_ReadRandom(s, n);
+  });
+  add("sq_read_random_excl", [=, n = named("sq_read_random_excl")](benchmark::State& s) {
+    SQ_ReadRandom(s, ex, n);
+  });
+  add("sq_read_random", [=, n = named("sq_read_random")](benchmark::State& s) {
+    SQ_ReadRandom(s, per, n);
+  });
+}
+
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int n_rounds = rounds();
+  for (int round = 1; round <= n_rounds; ++round) register_round(round);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   auto& m = seconds_per_item();
-  auto ratio = [&](const char* label, const char* ours, const char* theirs, const char* target) {
-    if (!m.count(ours) || !m.count(theirs)) return;
-    std::printf("%-44s %8.2fx   (target %s)\n", label, m[theirs] / m[ours], target);
+  // The ratio of each round (SQLite's time per item over ours); the
+  // median of the rounds is held against the target, the smallest shown
+  // beside it, and the median against SQLite's default locking after that.
+  auto per_round = [&](const std::string& ours, const std::string& theirs) {
+    std::vector<double> v;
+    for (int round = 1; round <= n_rounds; ++round) {
+      const std::string r = "#" + std::to_string(round);
+      if (m.count(ours + r) && m.count(theirs + r)) v.push_back(m[theirs + r] / m[ours + r]);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
   };
-  std::printf("\nKeyed file vs SQLite, throughput ratio (ours / SQLite's):\n");
-  ratio("(a) write, durable per write", "kf_write_synced", "sq_write_synced", ">= 1.2x");
-  ratio("(b) write, no sync", "kf_write_scratch", "sq_write_scratch", ">= 20x");
-  ratio("(c) read all in key order", "kf_read_next", "sq_read_next", ">= 3x");
-  ratio("(c') the same, file written in key order", "kf_read_next_sorted", "sq_read_next",
-        ">= 3x");
-  ratio("(d) read by random key", "kf_read_random", "sq_read_random", ">= 20x");
+  auto median = [](const std::vector<double>& v) {
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  auto ratio = [&](const char* what, const std::string& ours, const std::string& theirs,
+                   double at_least) {
+    const std::vector<double> excl = per_round(ours, theirs + "_excl");
+    if (excl.empty()) return;
+    const double r = median(excl);
+    std::printf("%s = %.2f (at least %g): %s   [%zu rounds, min %.2f", what, r, at_least,
+                r >= at_least ? "ok" : "TOO SLOW", excl.size(), excl.front());
+    const std::vector<double> per = per_round(ours, theirs);
+    if (!per.empty()) std::printf("; default locking: median %.2f, min %.2f", median(per), per.front());
+    std::printf("]\n");
+  };
+  std::printf("\nKeyed file vs SQLite (locking_mode=EXCLUSIVE), throughput ratio, median of rounds:\n");
+  ratio("write, durable per write", "kf_write_synced", "sq_write_synced", 1.2);
+  ratio("write, no sync", "kf_write_scratch", "sq_write_scratch", 20);
+  ratio("read all in key order", "kf_read_next", "sq_read_next", 3);
+  ratio("read all in key order, file written in key order", "kf_read_next_sorted", "sq_read_next", 3);
+  ratio("read by random key", "kf_read_random", "sq_read_random", 20);
   std::filesystem::remove_all(dir());
   return 0;
 }

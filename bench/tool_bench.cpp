@@ -123,19 +123,22 @@ void BM_WriteSyncOnceRename(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
+// Load reads its dump from a file, as from `load NEW.DAT < dump.txt`.
 void BM_Load(benchmark::State& st) {
   PosixFileLayer files;
   const std::string path = bench::bench_file("tool_bench_load.dat");
-  const std::string text = dump_text(files);
+  const std::string dump = bench::bench_file("tool_bench_load.txt");
+  std::ofstream(dump, std::ios::binary) << dump_text(files);
   for (auto _ : st) {
     st.PauseTiming();
     std::remove(path.c_str());
-    std::istringstream in(text);
+    std::ifstream in(dump, std::ios::binary);
     std::ostringstream out, errors;
     st.ResumeTiming();
     if (tool::run_load(files, path, in, out, errors) != 0) throw std::runtime_error(errors.str());
   }
   std::remove(path.c_str());
+  std::remove(dump.c_str());
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
@@ -231,9 +234,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times;
 };
 
-// "what = R (at most T): ok", R the ratio of the two medians over the
-// rounds, and beside it the ratio of the two minimums; false when R is
-// above the target.
+// The figures, then the target line "what = R (at most T): ok", R the
+// ratio of the two medians over the rounds; false when R is above the
+// target.
 bool print_ratio(const RatioReporter& reporter, const std::string& what, const std::string& a,
                  const std::string& b, double at_most) {
   const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
@@ -243,9 +246,9 @@ bool print_ratio(const RatioReporter& reporter, const std::string& what, const s
   std::sort(tb.begin(), tb.end());
   const double median = ta[ta.size() / 2] / tb[tb.size() / 2];
   const double minimum = ta.front() / tb.front();
-  std::printf("%s = %.2f (at most %.1f): %s   [medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds]\n",
-              what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW", ta[ta.size() / 2],
-              tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
+  std::printf("  %s: medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds\n", what.c_str(),
+              ta[ta.size() / 2], tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
+  std::printf("%s = %.2f (at most %.1f): %s\n", what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW");
   return median <= at_most;
 }
 

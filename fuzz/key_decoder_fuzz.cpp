@@ -21,6 +21,8 @@ void drain(gm::KeyDecoder& d, std::size_t& keys) {
     ++keys;
     if (k.kind == gm::Key::Kind::character) {
       check(k.code >= 1 && k.code <= 255);
+    } else if (k.kind == gm::Key::Kind::outside_cp437) {
+      check(k.code == 0);
     } else {
       check(k.kind == gm::Key::Kind::extended);
       check(k.code >= 1 && k.code <= 255);

@@ -1,21 +1,51 @@
 #include "app/control_file.h"
 
-#include <cstdio>
 #include <fcntl.h>
-#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "keyed_file/file_path.h"
+#include "platform/cp437.h"
 #include "platform/fd_io.h"
 #include "ui/text_line_reader.h"
 
 namespace gm {
 namespace {
 
-bool write_file(const std::string& path, std::string_view bytes, bool sync) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// A new file named base plus a suffix of its own, made here and now: what
+// already lies under a fixed name (a link, a FIFO, someone's file) is never
+// opened. The descriptor, or -1.
+int create_aside(const std::string& base, std::string& aside) {
+  for (int tries = 0; tries < 16; ++tries) {
+    aside = base + unique_suffix();
+    const int fd =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool sync_directory(const char* dir) {
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = write_all(fd, bytes);
-  if (ok && sync) ok = ::fsync(fd) == 0;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The control file rewritten where it is, when no file can be made beside
+// it: only a regular file, never through a link, never waiting on a FIFO.
+bool rewrite_in_place(const std::string& path, std::string_view bytes) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 &&
+            write_all(fd, bytes) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -28,6 +58,10 @@ std::string_view trimmed_name(const Field<30>& memlet_file_name) {
   return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
+std::string memlet_file_path(const Field<30>& memlet_file_name) {
+  return cp437_name_to_utf8(trimmed_name(memlet_file_name));
+}
+
 Field<30> read_control_file() {
   Field<30> name;
   TextLineReader file;
@@ -38,15 +72,21 @@ Field<30> read_control_file() {
 }
 
 bool write_control_file(const Field<30>& memlet_file_name) {
-  std::string content(trimmed_name(memlet_file_name));
+  std::string content = memlet_file_path(memlet_file_name);
   content += "\r\n";
-  // Written aside and renamed over the old one, so that a run that dies
-  // half-way never leaves a control file without its name.
+  // Written aside, synced, renamed over the old one and the directory
+  // synced, so that neither a run that dies half-way nor a power cut leaves
+  // a control file without its name.
   const std::string target(control_file_name);
-  const std::string aside = target + ".NEW";
-  if (write_file(aside, content, true) && std::rename(aside.c_str(), target.c_str()) == 0) return true;
-  ::unlink(aside.c_str());
-  return write_file(target, content, false);
+  std::string aside;
+  const int fd = create_aside(target + ".NEW", aside);
+  if (fd >= 0) {
+    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(aside.c_str(), target.c_str()) == 0) return sync_directory(".");
+    ::unlink(aside.c_str());
+  }
+  return rewrite_in_place(target, content);
 }
 
 }  // namespace gm

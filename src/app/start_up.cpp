@@ -35,6 +35,13 @@ bool something_at(const std::string& path) {
   return st.type() != std::filesystem::file_type::not_found;
 }
 
+// True only when something is known to be there.
+bool surely_something_at(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(path, ec);
+  return !ec && st.type() != std::filesystem::file_type::not_found;
+}
+
 // The memlet file's own words for its last failure.
 std::string file_failure(const RunState& s) { return describe(s.memlet_file.last_error()); }
 
@@ -42,9 +49,13 @@ std::string file_failure(const RunState& s) { return describe(s.memlet_file.last
 // when it does not exist. Failures show when the control record is read;
 // the reason for one is returned ("" when the file is open).
 std::string open_memlet_file(RunState& s) {
-  const std::string name(trimmed_name(s.memlet_file_name));
+  std::string name = memlet_file_path(s.memlet_file_name);
   if (name.empty()) return "no memlet file name was given";
   if (name.find('\0') != std::string::npos) return "the name holds a character no file name can have";
+  // Older builds named the file in code page 437 bytes: while nothing has
+  // the UTF-8 name, a file under the old one is the user's memlet file.
+  const std::string old_name(trimmed_name(s.memlet_file_name));
+  if (old_name != name && !something_at(name) && surely_something_at(old_name)) name = old_name;
   const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
   if (opened.ok()) {
     // A file of ours without a single record is what a start leaves that
@@ -66,8 +77,9 @@ std::string open_memlet_file(RunState& s) {
   return {};
 }
 
-// A run that ended between storing a new memlet and rewriting the control
-// record (killed, or the machine went down) leaves the counter one behind
+// An add stores its memlet and the control record in one commit, but a file
+// written by an earlier version may come from a run that ended between the
+// two (killed, or the machine went down): the counter is then one behind
 // that memlet, and every later add would be refused as a taken number.
 // Finish that add's last step. Only this one step is repaired: the rest of
 // the counter's rules stay as they are.

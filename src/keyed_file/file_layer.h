@@ -10,6 +10,8 @@ enum class OpenMode {
   read_only,     // an existing file, for reading
   read_write,    // an existing file, for reading and writing
   create_write,  // read and write, created if missing, never truncated
+  read_write_own,  // read_write, but a symbolic link under the name is refused (ELOOP)
+  create_new,    // read and write, created now: EEXIST if anything has the name, links included
 };
 
 enum class LockKind { shared, exclusive };

@@ -8,4 +8,9 @@ namespace gm {
 // root.
 std::string directory_of(std::string_view path);
 
+// ".xxxxxxxx": eight random hex digits for a temporary's name, so that no
+// two runs pick the same name and nothing already lying beside a file under
+// a fixed name is ever opened. A clash only costs another try.
+std::string unique_suffix();
+
 }  // namespace gm

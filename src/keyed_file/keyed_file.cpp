@@ -39,6 +39,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
   }
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, writable);
   impl->compaction_floor = compaction_floor_;
+  impl->follow_links = follow_links_;
   const FileStatus s = create ? impl->create_empty() : impl->open_existing();
   if (s.ok()) {
     impl->noted.clear();
@@ -107,15 +108,13 @@ FileStatus KeyedFile::read(std::string_view key, std::string& record) {
   Impl& f = *impl_;
   if (key.size() < f.key_length) return status::bad_record;
   key = key.substr(0, f.key_length);
-  RecordIndex::Cursor at;
-  if (!f.index.find(key, at)) return status::not_found;
-  const char* e = f.index.entry(at);
+  const char* e = f.index.find_entry(key);
+  if (!e) return status::not_found;
   record.assign(log_format::entry_payload(e), log_format::entry_length(e));
+  // The next read_next looks up the record after this one when it comes.
   f.pos = Impl::Pos::after;
   f.pos_key.assign(key);
-  f.index.advance(at);
-  f.cursor = at;
-  f.cursor_version = f.index.version();
+  f.cursor_version = ~std::uint64_t{0};
   return status::success;
 }
 
@@ -178,7 +177,7 @@ FileStatus KeyedFile::write(std::string_view record) {
   if (f.batch) return f.stage(log_format::kPut, record);
   const std::string_view key = record.substr(0, f.key_length);
   RecordIndex::Cursor at = f.index.lower_bound(key);
-  if (!f.index.at_end(at) && f.key_of(f.index.entry(at)) == key) return status::duplicate_key;
+  if (f.index.holds(at, key)) return status::duplicate_key;
   const std::size_t n = log_format::kEntryHeaderSize + record.size();
   char* e = f.arena.allocate(n);
   log_format::encode_entry(e, log_format::kPut, record.data(), record.size());

@@ -75,6 +75,10 @@ class KeyedFile {
   // The log is compacted once dead entries outweigh live ones and it has
   // grown past this many bytes. Takes effect at the next open.
   void set_compaction_floor(std::uint64_t bytes) { compaction_floor_ = bytes; }
+  // With false, open for update refuses a symbolic link under the name
+  // ("94") instead of opening or emptying what it points to. Takes effect
+  // at the next open.
+  void set_follow_links(bool follow) { follow_links_ = follow; }
 
   // Why the last operation that failed did so: an open, a change or a close
   // with a "24" or "9x" status (the answers "10", "22" and "23" are no
@@ -96,6 +100,7 @@ class KeyedFile {
   FileLayer& files_;
   Durability durability_;
   std::uint64_t compaction_floor_ = 64 * 1024;
+  bool follow_links_ = true;
   std::unique_ptr<Impl> impl_;
   FileError last_error_;
 };

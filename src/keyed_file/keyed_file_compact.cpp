@@ -11,16 +11,14 @@ bool KeyedFile::Impl::compact() {
   using namespace log_format;
   const bool synced = durability == Durability::synced;
   int h = -1;
-  if (files.open(temp_path, OpenMode::create_write, h) != 0) return false;
+  std::string temp;
+  if (create_temporary(temp, h) != 0) return false;
   auto abandon = [&] {
-    files.unlink(temp_path);
+    files.unlink(temp);
     files.close(h);
     return false;
   };
-  if (files.lock(h, LockKind::exclusive) != 0) {
-    files.close(h);
-    return false;
-  }
+  if (files.lock(h, LockKind::exclusive) != 0) return abandon();
   char header[kFileHeaderSize];
   encode_file_header(header, key_length);
   if (files.truncate(h, 0) != 0 || files.pwrite(h, header, sizeof header, 0) != 0)
@@ -55,7 +53,7 @@ bool KeyedFile::Impl::compact() {
   });
   flush();
   if (!ok || (synced && files.sync(h) != 0)) return abandon();
-  if (files.rename(temp_path, path) != 0) return abandon();
+  if (files.rename(temp, path) != 0) return abandon();
   // From here on the name holds the new file.
   if (synced && files.sync_dir(dir) != 0) broken = true;
   files.close(handle);

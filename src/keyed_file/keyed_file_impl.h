@@ -34,6 +34,9 @@ struct KeyedFile::Impl {
   FileStatus open_locked(OpenMode mode, LockKind kind, FileInfo& info);
   void remove_stale_temporary();
   void drop_handle();
+  // Creates a temporary beside the file under a name of its own, never an
+  // existing file and never through a link; 0 or the errno.
+  int create_temporary(std::string& temp, int& temp_handle);
   // Whether the file has a name besides `path` (a hard link): compaction
   // would leave the other name with the old file.
   bool has_other_names();
@@ -66,10 +69,11 @@ struct KeyedFile::Impl {
   FileLayer& files;
   const Durability durability;
   std::string path;       // the real file's name, links followed
-  std::string temp_path;  // compaction and creation write here first
+  std::string temp_path;  // temporaries are this name with a unique suffix
   std::string dir;
   const std::size_t key_length;
   const bool writable;
+  bool follow_links = true;  // false: a link under the name is refused
   int handle = -1;
 
   std::uint64_t log_end = 0;    // end of the last entry

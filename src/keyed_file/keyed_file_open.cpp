@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "keyed_file/file_path.h"
@@ -52,7 +53,25 @@ void KeyedFile::Impl::drop_handle() {
   handle = -1;
 }
 
+int KeyedFile::Impl::create_temporary(std::string& temp, int& temp_handle) {
+  // A name of our own each time: whatever already lies beside the file, a
+  // link or someone's file, is never opened, emptied or renamed over.
+  int e = EEXIST;
+  for (int tries = 0; tries < 16 && e == EEXIST; ++tries) {
+    temp = temp_path + unique_suffix();
+    e = files.open(temp, OpenMode::create_new, temp_handle);
+  }
+  if (e != 0) temp_handle = -1;
+  return e;
+}
+
 FileStatus KeyedFile::Impl::take_name() {
+  if (!follow_links) {
+    // The name itself, which must not be a link: the open refuses one.
+    temp_path = path + ".kftmp";
+    dir = directory_of(path);
+    return status::success;
+  }
   std::string real;
   if (int e = files.resolve(path, real); e != 0) return status_for_open_error(e);
   // Compaction and creation then write beside the real file and rename onto
@@ -97,7 +116,8 @@ FileStatus KeyedFile::Impl::open_existing() {
   if (FileStatus s = take_name(); !s.ok()) return s;
   FileInfo info;
   // The size as it is under the lock: the log is read no further.
-  if (FileStatus s = open_locked(writable ? OpenMode::read_write : OpenMode::read_only,
+  const OpenMode update = follow_links ? OpenMode::read_write : OpenMode::read_write_own;
+  if (FileStatus s = open_locked(writable ? update : OpenMode::read_only,
                                  writable ? LockKind::exclusive : LockKind::shared, info);
       !s.ok())
     return s;
@@ -131,7 +151,7 @@ void KeyedFile::Impl::remove_stale_temporary() {
   // Its calls may fail without the open failing: they are not noted.
   FileLayer& files = noted.inner();
   int h;
-  if (files.open(temp_path, OpenMode::read_write, h) != 0) return;
+  if (files.open(temp_path, OpenMode::read_write_own, h) != 0) return;
   // A temporary that someone holds is in use; one that is not ours stays.
   // Ours: empty, or starting with our magic (or as much of it as it holds).
   FileInfo info;
@@ -150,7 +170,8 @@ FileStatus KeyedFile::Impl::create_empty() {
   const bool synced = durability == Durability::synced;
   if (FileStatus s = take_name(); !s.ok()) return s;
   FileInfo info;
-  FileStatus opened = open_locked(OpenMode::read_write, LockKind::exclusive, info);
+  FileStatus opened = open_locked(follow_links ? OpenMode::read_write : OpenMode::read_write_own,
+                                  LockKind::exclusive, info);
   int e = 0;
   if (opened.ok()) {
     // Only a file of ours, and one that nobody holds, is emptied.
@@ -171,20 +192,20 @@ FileStatus KeyedFile::Impl::create_empty() {
     // A new file appears whole under its name or not at all.
     noted.clear();
     handle = -1;
-    if ((e = files.open(temp_path, OpenMode::create_write, handle)) != 0) {
-      handle = -1;
-      return status_for_open_error(e);
-    }
-    if ((e = files.lock(handle, LockKind::exclusive)) != 0)
+    std::string temp;
+    if ((e = create_temporary(temp, handle)) != 0) return status_for_open_error(e);
+    if ((e = files.lock(handle, LockKind::exclusive)) != 0) {
+      files.unlink(temp);
       return e == EWOULDBLOCK ? status::file_locked : status::io_error;
+    }
     if ((e = files.truncate(handle, 0)) != 0 ||
         (e = files.pwrite(handle, header, sizeof header, 0)) != 0 ||
         (synced && (e = files.sync(handle)) != 0)) {
-      files.unlink(temp_path);
+      files.unlink(temp);
       return is_no_room(e) ? status::no_room : status::io_error;
     }
-    if ((e = files.rename_new(temp_path, path)) != 0) {
-      files.unlink(temp_path);
+    if ((e = files.rename_new(temp, path)) != 0) {
+      files.unlink(temp);
       return e == EEXIST ? status::file_locked : status_for_open_error(e);
     }
     if (synced && files.sync_dir(dir) != 0) return status::io_error;

@@ -27,6 +27,8 @@ int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
     case OpenMode::read_only: flags |= O_RDONLY; break;
     case OpenMode::read_write: flags |= O_RDWR; break;
     case OpenMode::create_write: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::read_write_own: flags |= O_RDWR | O_NOFOLLOW; break;
+    case OpenMode::create_new: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
   int fd;
   do {

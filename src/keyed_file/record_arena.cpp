@@ -42,7 +42,9 @@ void RecordArena::resume(char* from) {
 
 char* RecordArena::allocate(std::size_t n) {
   if (static_cast<std::size_t>(end_ - next_) < n) {
-    std::size_t size = std::max(n, kDefaultBlock);
+    // Blocks grow with the arena, up to large ones, so that a big file
+    // costs few allocations and page faults.
+    std::size_t size = std::max(n, std::clamp(total_ / 2, kDefaultBlock, kLargeBlock));
     char* p = take_block(size);
     resume(p);
   }

@@ -17,9 +17,13 @@ RecordIndex::RecordIndex(RecordIndex&& other) noexcept
       chunks_(std::move(other.chunks_)),
       firsts_(std::move(other.firsts_)),
       size_(std::exchange(other.size_, 0)),
-      version_(other.version_ + 1) {
+      version_(other.version_ + 1),
+      table_(std::move(other.table_)),
+      table_shift_(std::exchange(other.table_shift_, 64)),
+      table_used_(std::exchange(other.table_used_, 0)) {
   other.chunks_.clear();
   other.firsts_.clear();
+  other.table_.clear();
 }
 
 RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
@@ -30,8 +34,12 @@ RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
     firsts_ = std::move(other.firsts_);
     size_ = std::exchange(other.size_, 0);
     version_ = std::max(version_, other.version_) + 1;
+    table_ = std::move(other.table_);
+    table_shift_ = std::exchange(other.table_shift_, 64);
+    table_used_ = std::exchange(other.table_used_, 0);
     other.chunks_.clear();
     other.firsts_.clear();
+    other.table_.clear();
   }
   return *this;
 }
@@ -42,11 +50,12 @@ void RecordIndex::clear() {
   firsts_.clear();
   size_ = 0;
   ++version_;
+  drop_table();
 }
 
 std::size_t RecordIndex::memory_bytes() const {
   return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(Chunk*) +
-         firsts_.capacity() * sizeof(std::uint64_t);
+         firsts_.capacity() * sizeof(std::uint64_t) + table_.capacity() * sizeof(std::uint64_t);
 }
 
 std::uint64_t RecordIndex::prefix_of(std::string_view key) {
@@ -73,37 +82,44 @@ int RecordIndex::compare(const Slot& s, std::uint64_t prefix, std::string_view k
   return c;
 }
 
+namespace {
+
+// How many of the n numbers from p on are below v (they are in order);
+// without branches to mispredict.
+template <typename Get>
+std::size_t count_below(std::size_t n, std::uint64_t v, Get at) {
+  if (n == 0) return 0;
+  std::size_t base = 0;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base += at(base + half - 1) < v ? half : 0;
+    n -= half;
+  }
+  return base + (at(base) < v ? 1 : 0);
+}
+
+}  // namespace
+
 RecordIndex::Cursor RecordIndex::search(std::string_view key, bool strictly_greater) const {
   if (chunks_.empty()) return {0, 0};
   const std::uint64_t p = prefix_of(key);
   // A slot "goes before" the wanted position when it is < key (or <= key).
+  // Prefixes decide, except among slots whose prefix is p itself.
   auto before = [&](const Slot& s) {
     int c = compare(s, p, key);
     return strictly_greater ? c <= 0 : c < 0;
   };
   // The last chunk whose first slot goes before; the answer is in it or at
   // the start of the next one.
-  std::size_t lo = 0, hi = chunks_.size();
-  while (lo < hi) {
-    std::size_t mid = (lo + hi) / 2;
-    const Slot& first = chunks_[mid]->slots[0];
-    bool b = firsts_[mid] != p ? firsts_[mid] < p : before(first);
-    if (b)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  const std::size_t n = chunks_.size();
+  std::size_t lo = count_below(n, p, [&](std::size_t i) { return firsts_[i]; });
+  while (lo < n && firsts_[lo] == p && before(chunks_[lo]->slots[0])) ++lo;
   if (lo == 0) return {0, 0};
   std::size_t ci = lo - 1;
   const Chunk* c = chunks_[ci];
-  std::size_t a = 1, b = c->count;  // slot 0 is known to go before
-  while (a < b) {
-    std::size_t mid = (a + b) / 2;
-    if (before(c->slots[mid]))
-      a = mid + 1;
-    else
-      b = mid;
-  }
+  // Slot 0 is known to go before.
+  std::size_t a = 1 + count_below(c->count - 1, p, [&](std::size_t i) { return c->slots[1 + i].prefix; });
+  while (a < c->count && c->slots[a].prefix == p && before(c->slots[a])) ++a;
   if (a == c->count) return {ci + 1, 0};
   return {ci, a};
 }
@@ -118,8 +134,7 @@ RecordIndex::Cursor RecordIndex::upper_bound(std::string_view key) const {
 
 bool RecordIndex::find(std::string_view key, Cursor& at) const {
   Cursor c = lower_bound(key);
-  if (at_end(c)) return false;
-  if (compare(chunks_[c.chunk]->slots[c.slot], prefix_of(key), key) != 0) return false;
+  if (!holds(c, key)) return false;
   at = c;
   return true;
 }
@@ -146,6 +161,7 @@ void RecordIndex::insert(Cursor at, const char* entry) {
   Slot s = make_slot(entry);
   ++version_;
   ++size_;
+  if (!table_.empty()) table_insert(s);
   if (chunks_.empty()) {
     auto* c = new Chunk;
     c->slots[0] = s;
@@ -209,6 +225,7 @@ void RecordIndex::assign_sorted(const Slot* slots, std::size_t n) {
     firsts_.push_back(c->slots[0].prefix);
   }
   size_ = n;
+  drop_table();
 }
 
 bool RecordIndex::after_last(const char* entry) const {
@@ -222,6 +239,7 @@ void RecordIndex::erase(Cursor at) {
   ++version_;
   --size_;
   Chunk* c = chunks_[at.chunk];
+  if (!table_.empty()) table_erase(c->slots[at.slot]);
   std::memmove(c->slots + at.slot, c->slots + at.slot + 1,
                (c->count - at.slot - 1) * sizeof(Slot));
   --c->count;
@@ -236,6 +254,114 @@ void RecordIndex::erase(Cursor at) {
     std::memcpy(c->slots + c->count, n->slots, n->count * sizeof(Slot));
     c->count += n->count;
     erase_chunk(at.chunk + 1);
+  }
+}
+
+}  // namespace gm
+
+namespace gm {
+
+// A slot of the hash table: the entry's address in the low 48 bits, 16 bits
+// of the key's hash above it; 0 is a free slot, 1 one whose record went.
+namespace {
+constexpr std::uint64_t kFree = 0, kGone = 1;
+constexpr std::uint64_t kAddressBits = 0xffffffffffffull;
+const char* address_in(std::uint64_t v) { return reinterpret_cast<const char*>(v & kAddressBits); }
+}  // namespace
+
+std::uint64_t RecordIndex::hash_of(std::uint64_t prefix, std::string_view key) const {
+  std::uint64_t h = prefix;
+  // Longer keys fold in their further bytes, eight at a time.
+  for (std::size_t at = 8; at < key_length_; at += 8) h = (h ^ prefix_of(key.substr(at))) * 0xff51afd7ed558ccdull;
+  return h * 0x9E3779B97F4A7C15ull;
+}
+
+bool RecordIndex::table_holds(std::uint64_t v, std::uint64_t hash, std::string_view key) const {
+  return v > kGone && v >> 48 == ((hash >> 16) & 0xffff) && key_of(address_in(v)) == key;
+}
+
+std::size_t RecordIndex::slot_of_entry(const char* entry) const {
+  const std::size_t mask = table_.size() - 1;
+  const std::string_view key = key_of(entry);
+  const auto address = reinterpret_cast<std::uint64_t>(entry);
+  for (std::size_t i = hash_of(prefix_of(key), key) >> table_shift_;; i = (i + 1) & mask)
+    if ((table_[i] & kAddressBits) == address) return i;
+}
+
+void RecordIndex::place(const char* entry, std::uint64_t hash) const {
+  const auto address = reinterpret_cast<std::uint64_t>(entry);
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = hash >> table_shift_;
+  while (table_[i] > kGone) i = (i + 1) & mask;
+  if (table_[i] == kFree) ++table_used_;
+  table_[i] = ((hash >> 16) & 0xffff) << 48 | address;
+}
+
+void RecordIndex::table_insert(const Slot& s) {
+  if (table_.empty()) return;
+  if ((reinterpret_cast<std::uint64_t>(s.entry) & ~kAddressBits) != 0) {
+    drop_table();
+    return;
+  }
+  // At most seven eighths of the slots in use (or gone), so probes stay short.
+  // s is not in the chunks yet: a table built afresh takes it after them.
+  if ((table_used_ + 1) * 8 > table_.size() * 7 && !build_table()) return;
+  place(s.entry, hash_of(s.prefix, key_of(s.entry)));
+}
+
+void RecordIndex::table_erase(const Slot& s) {
+  if (!table_.empty()) table_[slot_of_entry(s.entry)] = kGone;
+}
+
+void RecordIndex::table_set(const char* old_entry, const char* entry) {
+  if (table_.empty()) return;
+  if ((reinterpret_cast<std::uint64_t>(entry) & ~kAddressBits) != 0) {
+    drop_table();
+    return;
+  }
+  std::uint64_t& v = table_[slot_of_entry(old_entry)];
+  v = (v & ~kAddressBits) | reinterpret_cast<std::uint64_t>(entry);
+}
+
+bool RecordIndex::build_table() const {
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) * 4 < (size_ + 1) * 5) ++bits;  // at most 4/5 full
+  table_.assign(std::size_t{1} << bits, kFree);
+  table_shift_ = 64 - bits;
+  table_used_ = 0;
+  for (const Chunk* c : chunks_)
+    for (std::uint32_t i = 0; i < c->count; ++i) {
+      const Slot& s = c->slots[i];
+      // Addresses that do not fit in 48 bits: the ordered chunks serve alone.
+      if ((reinterpret_cast<std::uint64_t>(s.entry) & ~kAddressBits) != 0) {
+        drop_table();
+        table_refused_ = true;
+        return false;
+      }
+      place(s.entry, hash_of(s.prefix, key_of(s.entry)));
+    }
+  return true;
+}
+
+void RecordIndex::drop_table() const {
+  table_.clear();
+  table_.shrink_to_fit();
+  table_shift_ = 64;
+  table_used_ = 0;
+}
+
+const char* RecordIndex::find_entry(std::string_view key) const {
+  if (size_ == 0) return nullptr;
+  if (table_refused_ || (table_.empty() && !build_table())) {
+    Cursor at;
+    return find(key, at) ? entry(at) : nullptr;
+  }
+  const std::uint64_t hash = hash_of(prefix_of(key), key);
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = hash >> table_shift_;; i = (i + 1) & mask) {
+    const std::uint64_t v = table_[i];
+    if (v == kFree) return nullptr;
+    if (table_holds(v, hash, key)) return address_in(v);
   }
 }
 

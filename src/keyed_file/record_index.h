@@ -39,6 +39,15 @@ class RecordIndex {
   Cursor upper_bound(std::string_view key) const;  // first key > key
   // The cursor of the record with exactly this key, or false.
   bool find(std::string_view key, Cursor& at) const;
+  // The entry of the record with exactly this key, or null, found through a
+  // hash table (built at the first such lookup and kept up from then on)
+  // rather than the ordered chunks.
+  const char* find_entry(std::string_view key) const;
+  // Whether the record at the cursor (if any) has exactly this key: for keys
+  // of up to eight bytes without touching the record.
+  bool holds(Cursor at, std::string_view key) const {
+    return !at_end(at) && compare(chunks_[at.chunk]->slots[at.slot], prefix_of(key), key) == 0;
+  }
   bool at_end(Cursor at) const { return at.chunk >= chunks_.size(); }
   // The log entry at the cursor (not at the end).
   const char* entry(Cursor at) const { return chunks_[at.chunk]->slots[at.slot].entry; }
@@ -61,7 +70,10 @@ class RecordIndex {
   // Inserts an entry whose key is not in the index; `at` is its lower_bound.
   void insert(Cursor at, const char* entry);
   // Puts a new entry for the same key in place; cursors stay valid.
-  void set(Cursor at, const char* entry) { chunks_[at.chunk]->slots[at.slot].entry = entry; }
+  void set(Cursor at, const char* entry) {
+    table_set(chunks_[at.chunk]->slots[at.slot].entry, entry);
+    chunks_[at.chunk]->slots[at.slot].entry = entry;
+  }
   void erase(Cursor at);
   // Adds an entry whose key is greater than every key in the index.
   void append(const char* entry);
@@ -88,10 +100,11 @@ class RecordIndex {
   void repoint(F&& next_entry) {
     for (Chunk* c : chunks_)
       for (std::uint32_t i = 0; i < c->count; ++i) c->slots[i].entry = next_entry();
+    drop_table();
   }
 
  private:
-  static constexpr std::uint32_t kCapacity = 128;
+  static constexpr std::uint32_t kCapacity = 64;
   struct Chunk {
     std::uint32_t count = 0;
     Slot slots[kCapacity];
@@ -105,11 +118,28 @@ class RecordIndex {
   void insert_chunk(std::size_t at, Chunk* c);
   void erase_chunk(std::size_t at);
 
+  // The hash table of exact keys: open addressing with linear probing.
+  // Empty until the first find_entry(); dropped when the entries all move
+  // (and built again when next needed).
+  std::uint64_t hash_of(std::uint64_t prefix, std::string_view key) const;
+  bool table_holds(std::uint64_t slot, std::uint64_t hash, std::string_view key) const;
+  std::size_t slot_of_entry(const char* entry) const;
+  void place(const char* entry, std::uint64_t hash) const;
+  void table_insert(const Slot& s);
+  void table_erase(const Slot& s);
+  void table_set(const char* old_entry, const char* entry);
+  bool build_table() const;
+  void drop_table() const;
+
   std::size_t key_length_;
   std::vector<Chunk*> chunks_;
   std::vector<std::uint64_t> firsts_;  // prefix of each chunk's first slot
   std::size_t size_ = 0;
   std::uint64_t version_ = 0;
+  mutable std::vector<std::uint64_t> table_;
+  mutable unsigned table_shift_ = 64;
+  mutable std::size_t table_used_ = 0;  // slots holding a record or marked gone
+  mutable bool table_refused_ = false;  // an address did not fit: no table
 };
 
 }  // namespace gm

@@ -64,6 +64,9 @@ void show_working(ListingRun& s) {
 
 void list_things_to_do(ListingRun& s) {
   KeyedFile work_file(s.files, Durability::scratch);
+  // The work file is emptied at every request: a link under its name (to a
+  // memlet file, say) is refused rather than followed.
+  work_file.set_follow_links(false);
   for (;;) {
     s.current_screen = '2';
     PrinterSession printer(s.printer);
@@ -108,6 +111,7 @@ void list_things_to_do(ListingRun& s) {
     for (ListingDay& day : s.listing.listing_days) day.set_empty();
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();
+    s.listing.walk_used = MemletRecord::max_length;  // current_memlet as others left it
     while (s.end_of_file_flag != 'Y') select_memlets(s, work_file);
 
     (void)work_file.close();

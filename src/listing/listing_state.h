@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "keyed_file/file_status.h"
 #include "records/calendar.h"
 #include "records/listing_day.h"
@@ -6,6 +9,8 @@
 #include "listing/work_batch.h"
 #include "memlet_file/memlet_state.h"
 #include "records/field.h"
+#include "records/memlet_record.h"
+#include "records/work_record.h"
 
 namespace gm {
 
@@ -30,6 +35,13 @@ struct ListingState {
   // status.
   WorkBatch work_batch;
   FileStatus work_status;
+  // The walk's record areas, kept from one memlet to the next so that each
+  // memlet only writes the bytes it uses: the memlet file's read buffer, how
+  // much of current_memlet may hold more than spaces, and the work record
+  // being built.
+  std::string walk_read;
+  std::size_t walk_used = MemletRecord::max_length;
+  WorkRecord walk_record;
 
   // The report.
   int line_counter = 61;  // screen: row last used; printer: lines on the page

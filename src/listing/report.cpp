@@ -34,14 +34,25 @@ std::string_view description_line(const ListingRun& s, int k) {
   return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
 }
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+constexpr std::string_view blank_line50("                                                  ");
+static_assert(blank_line50.size() == 50);
 
-// A line of the report filled with blanks to the printer's 80 characters.
-void print_line(ListingRun& s, int advance, std::string_view line) {
+bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
+
+// A line of the report filled with blanks to the printer's 80 characters
+// (its fixed width lets the copy be inlined).
+template <std::size_t N>
+void print_line(ListingRun& s, int advance, const Field<N>& line) {
+  static_assert(N <= 80);
   std::array<char, 80> out;
-  out.fill(' ');
-  line.copy(out.data(), line.size() < out.size() ? line.size() : out.size());
+  std::memcpy(out.data(), line.data(), N);
+  std::memset(out.data() + N, ' ', 80 - N);
   s.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
+}
+
+// Description line k into the detail line's positions 25-74.
+void put_description_line(const ListingRun& s, int k, Field<74>& line) {
+  std::memcpy(line.data() + 24, s.description_buffer.data() + 50 * (k - 1), 50);
 }
 
 }  // namespace
@@ -67,15 +78,26 @@ void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
     return;
   }
   WorkRecord& work = report.work;
-  work.load(stored);
+  // Only the fixed part is taken (blank-filled when the record is shorter).
+  std::size_t fixed = WorkRecord::fixed_length;
+  if (stored.size() >= fixed) {
+    std::memcpy(work.bytes(), stored.data(), WorkRecord::fixed_length);
+  } else {
+    fixed = stored.size();
+    std::memcpy(work.bytes(), stored.data(), fixed);
+    std::memset(work.bytes() + fixed, ' ', WorkRecord::fixed_length - fixed);
+  }
   if (work.date() != s.listing.last_date.view()) day_heading(s, work);
   // The stored length, but never more than the record holds.
   std::size_t length = static_cast<std::size_t>(description_length_value(work.description_length));
-  const std::size_t held =
-      stored.size() > WorkRecord::fixed_length ? stored.size() - WorkRecord::fixed_length : 0;
+  const std::size_t held = stored.size() - fixed;
   if (length > held) length = held;
-  s.description_buffer.fill(' ');
-  std::memcpy(s.description_buffer.data(), work.description.data(), length);
+  if (length > 400) length = 400;
+  // The rest of the 400 becomes blanks: only what the last record left.
+  char* buffer = s.description_buffer.data();
+  std::memcpy(buffer, stored.data() + fixed, length);
+  if (report.description_used > length) std::memset(buffer + length, ' ', report.description_used - length);
+  report.description_used = length;
   report_detail(s, report);
 }
 
@@ -105,7 +127,7 @@ void day_heading(ListingRun& s, const WorkRecord& work) {
     s.listing.line_counter = 2;
   } else {
     s.printer.print_after_advancing(2, blank_print_line);
-    print_line(s, 2, heading.view());
+    print_line(s, 2, heading);
     s.printer.print_after_advancing(1, blank_print_line);
     s.listing.line_counter += 5;
   }
@@ -176,13 +198,13 @@ void report_detail(ListingRun& s, Report& report) {
     ++counter;  // an empty row before each memlet
     for (int k = 1;;) {
       if (counter > 23) day_heading(s, work);
-      description_line(s, k).copy(line.data() + 24, 50);
+      put_description_line(s, k, line);
       write_at(s, counter, 2, line.view());
       s.console.write("\r\n");
       line.fill(' ');
       ++k;
       ++counter;
-      if (k > 8 || is_blank(description_line(s, k))) return;
+      if (k > 8 || is_blank_line(description_line(s, k))) return;
     }
   }
 
@@ -192,12 +214,12 @@ void report_detail(ListingRun& s, Report& report) {
   for (int k = 1;;) {
     if (counter > 60) day_heading(s, work);
     if (no_activity) line.fill(' ');
-    description_line(s, k).copy(line.data() + 24, 50);
-    print_line(s, 1, line.view());
+    put_description_line(s, k, line);
+    print_line(s, 1, line);
     line.fill(' ');
     ++k;
     ++counter;
-    if (k > 8 || is_blank(description_line(s, k))) return;
+    if (k > 8 || is_blank_line(description_line(s, k))) return;
   }
 }
 

@@ -19,8 +19,12 @@ inline constexpr std::string_view error_reading_work_file =
 // The report's working areas, for one report.
 struct Report {
   std::string stored;  // the record as read
+  // The record's fixed part; its description goes straight from `stored`
+  // into description_buffer, so work.description is not kept.
   WorkRecord work;
   Field<74> detail_line;
+  // How much of description_buffer may hold anything but blanks.
+  std::size_t description_used = 400;
 };
 
 // Expects end_of_file_flag "N", last_date blank, line_counter 61 and the work

@@ -39,7 +39,7 @@ bool write_held_records(ListingRun& s, KeyedFile& work_file) {
 }  // namespace
 
 void select_memlets(ListingRun& s, KeyedFile& work_file) {
-  const FileStatus read = read_next_memlet(s);
+  const FileStatus read = read_next_memlet(s, s.listing.walk_read, s.listing.walk_used);
   if (s.end_of_file_flag == 'Y') {
     if (write_held_records(s, work_file)) write_no_activity_records(s, work_file);
     return;
@@ -68,13 +68,15 @@ bool write_work_record(ListingRun& s, KeyedFile& work_file, std::size_t i) {
   day.has_entries = 'Y';
   const MemletRecord& m = s.current_memlet;
   const int length = stored_description_length(m);
-  WorkRecord work;
+  // Only the fixed part is built here, every byte of it written below; the
+  // description goes from the memlet straight into the batch.
+  WorkRecord& work = s.listing.walk_record;
   put_description_length(work.description_length, length);
-  std::memcpy(work.description.data(), m.description.data(), static_cast<std::size_t>(length));
   set_day(work, day);
   std::memcpy(work.work_time.data(), m.time_hour.data(), 5);  // hour, separator, minute
   work.work_number = m.memlet_number;
-  s.listing.work_batch.add(i, work.record(WorkRecord::fixed_length + static_cast<std::size_t>(length)));
+  s.listing.work_batch.add(i, work.record(WorkRecord::fixed_length),
+                           std::string_view(m.description.data(), static_cast<std::size_t>(length)));
   return !s.listing.work_batch.full() || write_held_records(s, work_file);
 }
 

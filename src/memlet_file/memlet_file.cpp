@@ -34,8 +34,13 @@ FileStatus read_memlet(MemletRun& s) {
 
 FileStatus read_next_memlet(MemletState& s) {
   std::string record;
-  s.memlet_status = s.memlet_file.read_next(record);
-  if (s.memlet_status.ok()) edit_current_memlet(s).load(record);
+  std::size_t used = MemletRecord::max_length;
+  return read_next_memlet(s, record, used);
+}
+
+FileStatus read_next_memlet(MemletState& s, std::string& buffer, std::size_t& used) {
+  s.memlet_status = s.memlet_file.read_next(buffer);
+  if (s.memlet_status.ok()) used = edit_current_memlet(s).load(buffer, used);
   if (s.memlet_status.end_of_file()) s.end_of_file_flag = 'Y';
   return s.memlet_status;
 }

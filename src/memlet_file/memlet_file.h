@@ -14,6 +14,11 @@ namespace gm {
 FileStatus read_memlet(MemletRun& s);
 // Read next into current_memlet; end of file sets end_of_file_flag.
 FileStatus read_next_memlet(MemletState& s);
+// The same for a walk that reads memlet after memlet: the record is read
+// into buffer, kept from call to call, and `used` (MemletRecord::max_length
+// when not known) tells how much of current_memlet may hold anything but
+// spaces, so that only that much is blanked; it is brought up to date.
+FileStatus read_next_memlet(MemletState& s, std::string& buffer, std::size_t& used);
 // Rewrites the control record with last_memlet_number; leaves
 // current_memlet holding the control record.
 void update_control_record(MemletRun& s);

@@ -8,23 +8,53 @@
 
 namespace gm {
 
+namespace {
+
+// The add's change failed: a taken number or no room is told as a taken
+// number, anything else waits for a key.
+void report_not_added(MemletRun& s, FileStatus status) {
+  if (status.invalid_key()) {
+    show_message(s, memlet_message::already_exists);
+  } else {
+    show_message_and_wait(s, memlet_message::not_added);
+  }
+}
+
+}  // namespace
+
 bool store_new_memlet(MemletRun& s, const Field<6>& number) {
   const int length = measure_description(s);
   if (length == 0) return false;  // nothing to remember: no message
   const std::size_t record_length = pack_description(s, length);
   edit_current_memlet(s).memlet_number = number;
-  const FileStatus st = write_memlet(s, record_length);
-  if (st.invalid_key()) {
-    // A taken number, or no room left on the disk.
-    show_message(s, memlet_message::already_exists);
+  // The memlet and the control record that counts it go to the file as one
+  // commit: after a full disk or a crash the file holds both or neither, so
+  // the number is either used and counted or free again.
+  if (FileStatus begun = s.memlet_file.begin_batch(); !begun.ok()) {
+    s.memlet_status = begun;
+    report_not_added(s, begun);
     return false;
   }
-  if (!st.ok()) {
+  const FileStatus written = write_memlet(s, record_length);
+  if (!written.ok()) {
+    s.memlet_file.abandon_batch();
+    report_not_added(s, written);
+    return false;
+  }
+  update_control_record(s);
+  if (!s.memlet_status.ok()) {
+    // The control record could not be rewritten: the memlet is not stored
+    // either, or the counter would fall behind it.
+    s.memlet_file.abandon_batch();
     show_message_and_wait(s, memlet_message::not_added);
     return false;
   }
+  s.memlet_status = s.memlet_file.commit_batch();
+  if (!s.memlet_status.ok()) {
+    report_not_added(s, s.memlet_status);
+    return false;
+  }
   show_message(s, memlet_message::added);
-  update_control_record(s);
   edit_current_memlet(s).memlet_number = number;
   read_and_show_memlet(s);
   return true;

@@ -66,15 +66,39 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+bool plain_ascii(unsigned char c) { return c >= 32 && c < 127; }
+}  // namespace
+
+void append_cp437_as_utf8(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of plain ASCII, most of any text, go across whole.
+    std::size_t run = i;
+    while (run < text.size() && plain_ascii(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) return;
+    append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(text[run])));
+    i = run + 1;
+  }
+}
+
 std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  append_cp437_as_utf8(out, text);
+  return out;
+}
+
+std::string cp437_name_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127) {
+    if (c < 128) {
       out.push_back(ch);
     } else {
-      append_utf8(out, cp437_to_unicode(c));
+      append_utf8(out, kHigh[c - 128]);
     }
   }
   return out;
@@ -107,6 +131,30 @@ bool decode_utf8(std::string_view text, char32_t& cp, std::size_t& length) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   length = n;
   return true;
+}
+
+std::size_t read_utf8_as_cp437(std::string_view bytes, char& out) {
+  if (bytes.empty()) return 0;
+  out = bytes[0];
+  if (static_cast<unsigned char>(out) < 0x80) return 1;
+  char32_t cp = 0;
+  std::size_t length = 1;
+  if (!decode_utf8(bytes, cp, length)) return 1;  // not UTF-8: a code page 437 byte
+  const int c = unicode_to_cp437(cp);
+  if (c < 128) return 1;  // code page 437 has no such character
+  out = static_cast<char>(c);
+  return length;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char c = 0;
+    text.remove_prefix(read_utf8_as_cp437(text, c));
+    out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace gm

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/fd_io.h"
 
 namespace gm {
@@ -15,8 +17,18 @@ FilePrinter::~FilePrinter() { close(); }
 
 bool FilePrinter::open() {
   close();
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  return fd_ >= 0;
+  // Non-blocking, so that a FIFO with no reader under the name is a printer
+  // that cannot be opened (ENXIO) rather than an open that never returns.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0) return false;
+  // Once open it is written like any file: waiting for a slow reader.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
 }
 
 void FilePrinter::close() {
@@ -39,9 +51,13 @@ void FilePrinter::print_at_new_page(std::string_view line) {
 }
 
 void FilePrinter::put_line(std::string_view line) {
-  const auto last = line.find_last_not_of(' ');
-  line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
-  pending_.append(line);
+  // Report lines are mostly blanks at the end: skip them eight at a time.
+  static constexpr char eight_blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t n = line.size();
+  while (n >= 8 && std::memcmp(line.data() + n - 8, eight_blanks, 8) == 0) n -= 8;
+  while (n > 0 && line[n - 1] == ' ') --n;
+  // The print file is UTF-8, like any text file on Linux.
+  append_cp437_as_utf8(pending_, line.substr(0, n));
   pending_.push_back('\n');
   if (pending_.size() >= flush_threshold) flush();
 }

@@ -2,8 +2,8 @@
 // The printer device PRN as a print file in the current directory. Each
 // open appends, so one printout never wipes an earlier one. A new page is a
 // form feed; advancing n lines is n - 1 empty lines before the line; every
-// line ends with a line feed and loses its trailing blanks. Code page 437
-// bytes are written as they are.
+// line ends with a line feed and loses its trailing blanks. The text is
+// written in UTF-8, each code page 437 byte as its glyph.
 #include <string>
 #include <string_view>
 

@@ -1,17 +1,20 @@
 #pragma once
 // One key as the rest of the program sees it: an ordinary character of code
-// page 437 (1 to 255), an extended key identified by its PC scan code, or the
-// end of all input (keys that ran out, or the terminal gone away).
+// page 437 (1 to 255), an extended key identified by its PC scan code, a
+// typed character that code page 437 has no form for (refused with the bell,
+// so it does not vanish unnoticed), or the end of all input (keys that ran
+// out, or the terminal gone away).
 
 namespace gm {
 
 struct Key {
-  enum class Kind { character, extended, end_of_input };
+  enum class Kind { character, extended, outside_cp437, end_of_input };
   Kind kind = Kind::end_of_input;
   int code = 0;  // character code 1..255, or the scan code of an extended key
 
   static constexpr Key character(int c) { return Key{Kind::character, c}; }
   static constexpr Key extended(int scan) { return Key{Kind::extended, scan}; }
+  static constexpr Key outside_cp437() { return Key{Kind::outside_cp437, 0}; }
   static constexpr Key end() { return Key{Kind::end_of_input, 0}; }
 
   friend constexpr bool operator==(const Key&, const Key&) = default;

@@ -142,7 +142,7 @@ void KeyDecoder::utf8(unsigned char b) {
   if (--continuation_left_ > 0) return;
   state_ = State::ground;
   const int c = unicode_to_cp437(code_point_);
-  if (c > 0) emit_char(c);  // characters the PC cannot show are ignored
+  emit(c > 0 ? Key::character(c) : Key::outside_cp437());
 }
 
 void KeyDecoder::escape(unsigned char b) {

@@ -3,7 +3,8 @@
 // console feeds it what each read returned and tells it when the escape time
 // ran out without another byte.
 //
-// Ordinary text arrives as UTF-8 and leaves as code page 437 characters.
+// Ordinary text arrives as UTF-8 and leaves as code page 437 characters; a
+// character code page 437 has no form for leaves as Key::outside_cp437.
 // The escape sequences of the usual terminals (xterm, VT220, rxvt, the Linux
 // console, tmux and screen) become PC scan codes; any other sequence is read
 // to its end and reported once as scan::unknown, so none of its bytes is

@@ -31,5 +31,9 @@ inline constexpr std::string_view purge_stopped_on_delete =
     "ERROR DELETING MEMLET - PURGE STOPPED-HIT ENTER";
 inline constexpr std::string_view purge_stopped_on_read =
     "ERROR READING MEMLET FILE - PURGE STOPPED-HIT ENTER";
+// The purge's deletes could not be stored: the file is as it was before.
+inline constexpr std::string_view purge_not_committed =
+    "ERROR - MEMLETS NOT PURGED, FILE ERROR-HIT ENTER";
+static_assert(purge_not_committed.size() <= 52);
 
 }  // namespace gm

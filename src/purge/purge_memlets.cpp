@@ -39,8 +39,18 @@ void purge_memlets(PurgeRun& s) {
     paint_main_screen(s);
     return;
   }
+  // The walk's deletes go to the file as one commit before the main screen
+  // comes back: one sync for the whole purge, and after a crash or a
+  // failure the file holds all of them or none. (A file that cannot take a
+  // batch, say one open for reading only, is walked delete by delete and
+  // refuses each of them as before.)
+  const bool grouped = s.memlet_file.begin_batch().ok();
   s.end_of_file_flag = 'N';
   purge_walk(s);
+  if (grouped) {
+    s.memlet_status = s.memlet_file.commit_batch();
+    if (!s.memlet_status.ok()) show_message_and_wait(s, purge_not_committed);
+  }
 
   // The next forward page begins with the lowest remaining memlet.
   if (!start_behind_control_record(s).ok()) report_reading_error(s);

@@ -60,4 +60,14 @@ inline void load_record(char* area, std::size_t area_size, std::string_view stor
   std::memset(area + n, ' ', area_size - n);
 }
 
+// The same for an area of which only the first `used` bytes may hold
+// anything but spaces, so only those are blanked. Returns the new count.
+inline std::size_t load_record(char* area, std::size_t area_size, std::string_view stored, std::size_t used) {
+  const std::size_t n = stored.size() < area_size ? stored.size() : area_size;
+  std::memcpy(area, stored.data(), n);
+  if (used > area_size) used = area_size;
+  if (used > n) std::memset(area + n, ' ', used - n);
+  return n;
+}
+
 }  // namespace gm

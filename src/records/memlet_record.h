@@ -34,6 +34,11 @@ struct MemletRecord {
   std::string_view record(std::size_t n) const { return std::string_view(bytes(), n); }
   // Takes a record read from the file; the rest of the area becomes spaces.
   void load(std::string_view stored) { load_record(bytes(), max_length, stored); }
+  // The same for an area of which only the first `used` bytes may hold
+  // anything but spaces: only those are blanked. Returns the new such count.
+  std::size_t load(std::string_view stored, std::size_t used) {
+    return load_record(bytes(), max_length, stored, used);
+  }
 };
 
 static_assert(sizeof(MemletRecord) == MemletRecord::max_length);

@@ -8,6 +8,7 @@
 
 #include "records/memlet_falls_on.h"
 #include "platform/cp437.h"
+#include "tool/text_scan.h"
 
 namespace gm::tool {
 namespace {
@@ -60,31 +61,54 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
-// Code page 437 text as UTF-8: runs of plain ASCII are copied whole.
-void append_text(std::string& out, std::string_view cp437) {
-  // Most lines are all ASCII: one branch-free sweep, then one copy.
-  unsigned special = 0;
-  for (const char ch : cp437) special |= static_cast<unsigned>(static_cast<unsigned char>(ch - 32) >= 95);
-  if (special == 0) {
-    out.append(cp437);
-    return;
+// A description line of a record in the store is copied in one fixed
+// piece of this size: the store keeps this many readable bytes behind each
+// record, and the output keeps room for it.
+constexpr std::size_t line_copy = 64;
+
+// One code page 437 character as UTF-8 at p; the end.
+char* put_utf8(char* p, char32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    const char* run = p;
-    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127) ++run;
-    out.append(p, static_cast<std::size_t>(run - p));
-    if (run == end) break;
-    append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(*run)));
-    p = run + 1;
+  return p;
+}
+
+// Code page 437 text [s, s + n) as UTF-8 at p; the end. Printable ASCII
+// (plain) is copied in one fixed piece, the source and p having room for
+// it; other text in runs up to each character that needs its UTF-8 form.
+char* put_text(char* p, const char* s, std::size_t n, bool plain) {
+  if (plain) {
+    std::memcpy(p, s, line_copy);
+    return p + n;
+  }
+  const char* const end = s + n;
+  for (;;) {
+    const char* const run = next_special<false>(s, end);
+    std::memcpy(p, s, static_cast<std::size_t>(run - s));
+    p += run - s;
+    if (run == end) return p;
+    p = put_utf8(p, cp437_to_unicode(static_cast<unsigned char>(*run)));
+    s = run + 1;
   }
 }
 
-// The same, trailing blanks dropped, then a line end.
-void append_line(std::string& out, std::string_view cp437) {
-  append_text(out, trim_right(cp437));
-  out.push_back('\n');
+// Line k (0-7) of a description, its trailing blanks dropped: the length
+// left of the line starting at description + k * 50.
+std::size_t trimmed_line_length(std::string_view description, std::size_t k) {
+  const std::size_t from = k * line_width;
+  if (from >= description.size()) return 0;
+  std::size_t n = std::min(line_width, description.size() - from);
+  const char* const s = description.data() + from;
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
 }
 
 // The five time characters as a sort key that orders like the text.
@@ -93,6 +117,62 @@ std::uint64_t time_key(std::string_view record) {
   for (std::size_t i = 6; i < 11; ++i) k = k << 8 | static_cast<unsigned char>(record[i]);
   return k;
 }
+
+// For the time's common forms, a small number that orders like the text:
+// 0 for the blank time, 1 + HHMM for HH:MM in digits; -1 for any other.
+int time_rank(const char* t) {
+  if (std::memcmp(t, "     ", 5) == 0) return 0;
+  if (t[2] != ':') return -1;
+  for (const int i : {0, 1, 3, 4})
+    if (t[i] < '0' || t[i] > '9') return -1;
+  return 1 + ((t[0] - '0') * 10 + (t[1] - '0')) * 100 + (t[3] - '0') * 10 + (t[4] - '0');
+}
+constexpr int rank_bits = 14;  // a rank is below 2^14
+
+// One stable pass of a radix sort of hits on 12 bits of their rank.
+template <typename Hit>
+void radix_pass(const std::vector<Hit>& from, std::vector<Hit>& to, int shift) {
+  std::vector<std::uint32_t> at(4096, 0);
+  for (const Hit& h : from) ++at[(h.rank >> shift) & 4095];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& a : at) {
+    const std::uint32_t n = a;
+    a = sum;
+    sum += n;
+  }
+  for (const Hit& h : from) to[at[(h.rank >> shift) & 4095]++] = h;
+}
+
+// The text goes out in pieces of about this size, so it never needs the
+// memory of the whole; each piece has room behind it for one more memlet
+// or heading at most (eight lines of 24 blanks and 50 characters of up to
+// three bytes each, and the fixed copy's overshoot).
+constexpr std::size_t output_piece = 1 << 18;
+constexpr std::size_t output_room = 4096;
+
+class Output {
+ public:
+  explicit Output(std::ostream& stream) : stream_(stream), buffer_(output_piece + output_room), p(buffer_.data()) {}
+  // Before each memlet or heading: sends the piece when it is full.
+  void make_room() {
+    if (static_cast<std::size_t>(p - buffer_.data()) >= output_piece) flush();
+  }
+  void flush() {
+    stream_.write(buffer_.data(), p - buffer_.data());
+    p = buffer_.data();
+  }
+  void put(std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  }
+
+ private:
+  std::ostream& stream_;
+  std::vector<char> buffer_;
+
+ public:
+  char* p;  // where the next byte goes
+};
 
 void put_number_and_time(std::string_view record, char* line) {
   // The low five digits, leading zeros blanked, "(" in front of the first
@@ -153,21 +233,32 @@ std::string agenda_first_line(std::string_view record) {
   return line;
 }
 
-Agenda::Agenda(std::vector<AgendaDay> days) : days_(std::move(days)), index_(days_) {}
+Agenda::Agenda(std::vector<AgendaDay> days) : days_(std::move(days)), index_(days_), store_(line_copy) {
+  memlet_.fill(' ');
+}
 
 void Agenda::add(std::string_view record) {
   if (record.size() < MemletRecord::fixed_length) return;
-  memlet_.load(record);
+  // The falls-on rule reads the fixed fields only.
+  std::memcpy(memlet_.bytes(), record.data(), MemletRecord::fixed_length);
   std::string_view kept;
+  bool plain = false;
+  int rank = 0;
   for (const std::uint16_t i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
     if (!memlet_falls_on_year(memlet_, d.day, d.year)) continue;
     if (kept.empty()) {
       kept = store_.keep(record);
       ++kept_;
+      const std::string_view description = description_of(record);
+      const char* const end = description.data() + description.size();
+      plain = next_special<false>(description.data(), end) == end;
+      rank = time_rank(record.data() + 6);
+      if (rank < 0) common_times_ = false;
     }
     const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record), kept_ - 1,
-                  static_cast<std::uint32_t>(kept.size()), kept.data()};
+                  static_cast<std::uint32_t>(kept.size()), kept.data(),
+                  static_cast<std::uint32_t>(i) << rank_bits | static_cast<std::uint32_t>(rank < 0 ? 0 : rank), plain};
     if (!hits_.empty() && hit < hits_.back()) sorted_ = false;
     hits_.push_back(hit);
   }
@@ -188,6 +279,16 @@ void Agenda::prefetch(std::size_t hit) const {
 
 void Agenda::sort_hits() {
   if (sorted_) return;
+  if (common_times_) {
+    // Day and time rank fit in 24 bits: two stable passes of 12 bits, and
+    // hits of the same day and time keep the order added (by number).
+    static_assert(366 << rank_bits < 1 << 24);
+    std::vector<Hit> other(hits_.size());
+    radix_pass(hits_, other, 0);
+    radix_pass(other, hits_, 12);
+    sorted_ = true;
+    return;
+  }
   // By day first (keeping the order added), then each day by time.
   std::vector<std::size_t> start(days_.size() + 1, 0);
   for (const Hit& h : hits_) ++start[(h.key >> 40) + 1];
@@ -211,95 +312,93 @@ std::vector<std::vector<std::string_view>> Agenda::by_day() {
   return out;
 }
 
-// The text goes out in pieces of about this size, so it never needs the
-// memory of the whole.
-constexpr std::size_t output_piece = 1 << 18;
-
 void Agenda::write_report(std::ostream& stream) {
   sort_hits();
-  std::string out;
-  out.reserve(output_piece + 4096);
+  Output out(stream);
   std::size_t next = 0;
-  std::string line(detail_width, ' ');
+  char prefix[text_column];
   for (std::size_t i = 0; i < days_.size(); ++i) {
-    if (out.size() > output_piece) {
-      stream << out;
-      out.clear();
-    }
-    if (i > 0) out += '\n';
-    out += agenda_heading(days_[i]);
-    out += "\n\n";
+    out.make_room();
+    if (i > 0) *out.p++ = '\n';
+    out.put(agenda_heading(days_[i]));
+    out.put("\n\n");
     // As on the report's screen: two empty rows before the first memlet,
     // one between memlets.
     if (next == hits_.size() || (hits_[next].key >> 40) != i) {
-      out += '\n';
-      out.append(text_column, ' ');
-      out += no_activity_text;
-      out += '\n';
+      *out.p++ = '\n';
+      std::memset(out.p, ' ', text_column);
+      out.p += text_column;
+      out.put(no_activity_text);
+      *out.p++ = '\n';
       continue;
     }
     for (; next < hits_.size() && (hits_[next].key >> 40) == i; ++next) {
       prefetch(next + 8);
-      const std::string_view r = hits_[next].view();
-      if (out.size() > output_piece) {
-        stream << out;
-        out.clear();
-      }
-      out += '\n';
+      const Hit& h = hits_[next];
+      const std::string_view r = h.view();
+      out.make_room();
+      char* p = out.p;
+      *p++ = '\n';
       const std::string_view description = description_of(r);
-      std::fill(line.begin(), line.begin() + text_column, ' ');
-      if (r.substr(0, 6) != "999999") put_number_and_time(r, line.data());
+      std::memset(prefix, ' ', text_column);
+      if (r.substr(0, 6) != "999999") put_number_and_time(r, prefix);
       // The first line carries number and time; the others only their text,
       // up to the first blank line or the eighth.
-      std::string_view text = trim_right(description_line(description, 0));
-      if (text.empty()) {
-        out.append(trim_right(std::string_view(line).substr(0, text_column)));
+      std::size_t n = trimmed_line_length(description, 0);
+      if (n == 0) {
+        std::size_t shown = text_column;
+        while (shown > 0 && prefix[shown - 1] == ' ') --shown;
+        std::memcpy(p, prefix, shown);
+        p += shown;
       } else {
-        out.append(line, 0, text_column);
-        append_text(out, text);
+        std::memcpy(p, prefix, text_column);
+        p = put_text(p + text_column, description.data(), n, h.plain);
       }
-      out += '\n';
+      *p++ = '\n';
       for (std::size_t k = 1; k < 8; ++k) {
-        text = trim_right(description_line(description, k));
-        if (text.empty()) break;
-        out.append(text_column, ' ');
-        append_text(out, text);
-        out += '\n';
+        n = trimmed_line_length(description, k);
+        if (n == 0) break;
+        std::memset(p, ' ', text_column);
+        p = put_text(p + text_column, description.data() + k * line_width, n, h.plain);
+        *p++ = '\n';
       }
+      out.p = p;
     }
   }
-  stream << out;
+  out.flush();
 }
 
 void Agenda::write_brief(std::ostream& stream) {
   sort_hits();
-  std::string out;
-  out.reserve(output_piece + 4096);
+  Output out(stream);
   const bool dated = days_.size() > 1;
-  std::string line;
   for (std::size_t i = 0; i < hits_.size(); ++i) {
     const Hit& h = hits_[i];
     prefetch(i + 8);
     const std::string_view r = h.view();
-    line.clear();
+    out.make_room();
+    char* const start = out.p;
+    char* p = start;
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];
       const char date[12] = {static_cast<char>('0' + d.year / 1000 % 10), static_cast<char>('0' + d.year / 100 % 10),
                              static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
                              '-', d.day.date_month[0], d.day.date_month[1], '-', d.day.date_day[0],
                              d.day.date_day[1], ' ', ' '};
-      line.append(date, sizeof date);
+      std::memcpy(p, date, sizeof date);
+      p += sizeof date;
     }
-    line.append(r.substr(6, 5));
-    line += "  ";
-    line.append(description_line(description_of(r), 0));
-    append_line(out, line);
-    if (out.size() > output_piece) {
-      stream << out;
-      out.clear();
-    }
+    p = put_text(p, r.data() + 6, 5, false);
+    *p++ = ' ';
+    *p++ = ' ';
+    const std::string_view description = description_of(r);
+    p = put_text(p, description.data(), trimmed_line_length(description, 0), h.plain);
+    // Trailing blanks of the whole line dropped: no UTF-8 form holds one.
+    while (p > start && p[-1] == ' ') --p;
+    *p++ = '\n';
+    out.p = p;
   }
-  stream << out;
+  out.flush();
 }
 
 }  // namespace gm::tool

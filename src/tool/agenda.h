@@ -39,6 +39,8 @@ class Agenda {
     std::uint32_t record;   // the memlet's place in the order added
     std::uint32_t length;
     const char* data;       // the record, in store_
+    std::uint32_t rank;     // day, then the time's rank, where the time has a common form
+    bool plain;             // the description is printable ASCII only
     bool operator<(const Hit& o) const { return key != o.key ? key < o.key : record < o.record; }
     std::string_view view() const { return std::string_view(data, length); }
   };
@@ -53,6 +55,7 @@ class Agenda {
   std::uint32_t kept_ = 0;
   std::vector<Hit> hits_;
   bool sorted_ = true;
+  bool common_times_ = true;  // every hit's time is blank or HH:MM in digits
 };
 
 // "THINGS TO DO FOR WEDNESDAY, DECEMBER 23,2026" after twelve blanks, as

@@ -1,11 +1,14 @@
 #include "tool/dump_format.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "records/memlet_record.h"
 #include "platform/cp437.h"
+#include "records/field_rules.h"
 #include "tool/memlet_check.h"
+#include "tool/text_scan.h"
 
 namespace gm::tool {
 namespace {
@@ -15,29 +18,30 @@ constexpr std::size_t description_lines = 8;
 constexpr std::size_t fields_per_line = 4 + description_lines;
 constexpr char hex[] = "0123456789ABCDEF";
 
-// A byte written as it is: printable ASCII other than the backslash.
-bool plain(unsigned char c) { return c >= 32 && c < 127 && c != '\\'; }
-
-// Whether every byte of p[0..n) is plain, in one branch-free sweep.
-bool is_plain_run(const char* p, std::size_t n) {
-  unsigned special = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    special |= static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) | static_cast<unsigned>(c == '\\');
-  }
-  return special == 0;
+// Whether two characters are digits making a number from low to high.
+bool two_digits_within(const char* p, int low, int high) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  const int v = (p[0] - '0') * 10 + (p[1] - '0');
+  return v >= low && v <= high;
 }
 
-// Whether p[0..n) holds only plain bytes and tabs: such a line is split
-// at its tabs and copied without a look at each byte.
-bool is_plain_line(const char* p, std::size_t n) {
-  unsigned special = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    special |= (static_cast<unsigned>(static_cast<unsigned char>(c - 32) >= 95) & static_cast<unsigned>(c != '\t')) |
-               static_cast<unsigned>(c == '\\');
-  }
-  return special == 0;
+// The common forms of a record's fixed fields, looked at in their places:
+// a record that passes is one the full check passes too. Anything else
+// goes to the full check, which decides and names the problem.
+bool common_fixed_fields(const char* r) {
+  for (int i = 0; i < 6; ++i)
+    if (r[i] < '0' || r[i] > '9') return false;
+  if (std::memcmp(r, "000000", 6) == 0) return false;
+  if (std::memcmp(r + 6, "     ", 5) != 0 &&
+      !(r[8] == ':' && two_digits_within(r + 6, 0, 24) && two_digits_within(r + 9, 0, 59)))
+    return false;
+  if (std::memcmp(r + 11, "    ", 4) != 0 &&
+      !(weekday_number_of(std::string_view(r + 11, 3)) != 0 && week_accepted(r[14])))
+    return false;
+  auto part = [](const char* p, int low, int high) {
+    return (p[0] == '^' && p[1] == '^') || two_digits_within(p, low, high);
+  };
+  return part(r + 15, 1, 12) && part(r + 17, 1, 31) && part(r + 19, 86, 99);
 }
 
 int hex_value(char c) {
@@ -99,8 +103,7 @@ void append_escaped(std::string& out, std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
-    const char* run = p;
-    while (run < end && plain(static_cast<unsigned char>(*run))) ++run;
+    const char* const run = next_special<true>(p, end);
     out.append(p, static_cast<std::size_t>(run - p));
     if (run == end) return;
     const auto c = static_cast<unsigned char>(*run);
@@ -131,7 +134,8 @@ std::string dump_header(std::string_view last_number) {
 
 void append_dump_line(std::string& line, std::string_view record) {
   // One look at every byte decides whether any needs escaping.
-  if (is_plain_run(record.data(), record.size())) return append_clean_line(line, record);
+  const char* const end = record.data() + record.size();
+  if (next_special<true>(record.data(), end) == end) return append_clean_line(line, record);
 
   const std::string_view time = record.substr(6, 5);
   const std::string_view day_field = record.substr(11, 4);
@@ -183,59 +187,35 @@ bool parse_dump_header(std::string_view line, int& version, std::string& last_nu
 }
 
 bool parse_dump_line(std::string_view line, int version, std::string& record, std::string& problem) {
-  // One pass over the line: each field's bytes go straight to their place,
-  // the description lines into the record's description area.
-  record.assign(MemletRecord::max_length, ' ');
-  char* const description = record.data() + MemletRecord::fixed_length;
+  // One pass over the line: each run of plain bytes is found by a scan and
+  // copied whole to its place, the description lines straight into the
+  // record's description area; only the bytes that end a run are looked at
+  // one by one.
+  char area[MemletRecord::max_length];
+  char* const description = area + MemletRecord::fixed_length;
   char head[4][8];
   std::size_t length[fields_per_line] = {};
   bool too_long[fields_per_line] = {};
+  bool escaped_byte = false;  // a byte came from an escape: the full check looks
   std::size_t field = 0;
   char* dest = head[0];
   std::size_t room = sizeof head[0];
-  const std::size_t n = line.size();
-  std::size_t i = 0;
-  if (is_plain_line(line.data(), n)) {
-    // Each field is copied whole, cut to its room.
-    for (;;) {
-      const void* tab = std::memchr(line.data() + i, '\t', n - i);
-      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
-      const std::size_t count = stop - i;
-      const std::size_t fits = count <= room ? count : room;
-      std::memcpy(dest, line.data() + i, fits);
-      length[field] = fits;
-      too_long[field] = fits < count;
-      if (stop == n) break;
-      if (++field == fields_per_line) {
-        std::size_t fields = 1;
-        for (char ch : line) fields += ch == '\t';
-        problem = std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
-        return false;
-      }
-      dest = field < 4 ? head[field] : description + (field - 4) * line_width;
-      room = field < 4 ? sizeof head[0] : line_width;
-      i = stop + 1;
-    }
-    i = n;
-  }
-  while (i < n) {
-    // A run of plain bytes up to the next tab is checked in one sweep and
-    // copied whole; only the rest is looked at byte by byte.
-    {
-      const void* tab = std::memchr(line.data() + i, '\t', n - i);
-      const std::size_t stop = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()) : n;
-      if (stop > i && is_plain_run(line.data() + i, stop - i)) {
-        const std::size_t count = stop - i;
-        const std::size_t fits = length[field] + count <= room ? count : room - length[field];
-        std::memcpy(dest + length[field], line.data() + i, fits);
-        length[field] += fits;
-        if (fits < count) too_long[field] = true;
-        i = stop;
-        continue;
-      }
-    }
-    const auto c = static_cast<unsigned char>(line[i]);
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* p = begin;
+  for (;;) {
+    const char* const run = next_special<true>(p, end);
+    const auto count = static_cast<std::size_t>(run - p);
+    const std::size_t fits = count <= room - length[field] ? count : room - length[field];
+    std::memcpy(dest + length[field], p, fits);
+    length[field] += fits;
+    if (fits < count) too_long[field] = true;
+    if (run == end) break;
+    p = run;
+    const auto c = static_cast<unsigned char>(*p);
     if (c == '\t') {
+      // A description line given before the last is blank to its end.
+      if (field >= 4) std::memset(dest + length[field], ' ', room - length[field]);
       if (++field == fields_per_line) {
         std::size_t fields = 1;
         for (char ch : line) fields += ch == '\t';
@@ -244,25 +224,24 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
       }
       dest = field < 4 ? head[field] : description + (field - 4) * line_width;
       room = field < 4 ? sizeof head[0] : line_width;
-      ++i;
+      ++p;
       continue;
     }
+    const auto i = static_cast<std::size_t>(p - begin);
     char byte;
-    if (plain(c)) {
-      byte = static_cast<char>(c);
-      ++i;
-    } else if (c == '\\') {
-      const char e = i + 1 < n ? line[i + 1] : '\0';
+    if (c == '\\') {
+      const char e = p + 1 < end ? p[1] : '\0';
       if (e == '\\') {
-        byte = '\\', i += 2;
+        byte = '\\', p += 2;
       } else if (e == 't') {
-        byte = '\t', i += 2;
-      } else if (e == 'x' && i + 3 < n && hex_value(line[i + 2]) >= 0 && hex_value(line[i + 3]) >= 0) {
-        byte = static_cast<char>(hex_value(line[i + 2]) * 16 + hex_value(line[i + 3])), i += 4;
+        byte = '\t', p += 2;
+      } else if (e == 'x' && end - p > 3 && hex_value(p[2]) >= 0 && hex_value(p[3]) >= 0) {
+        byte = static_cast<char>(hex_value(p[2]) * 16 + hex_value(p[3])), p += 4;
       } else {
         problem = field_name(field) + " has a bad escape";
         return false;
       }
+      escaped_byte = true;
     } else if (c < 128 || version == 1) {
       problem = field_name(field) + " has a raw control byte";
       return false;
@@ -282,7 +261,7 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
         return false;
       }
       byte = static_cast<char>(mapped);
-      i += used;
+      p += used;
     }
     if (length[field] < room) {
       dest[length[field]++] = byte;
@@ -312,22 +291,31 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
     }
   }
 
-  char* r = record.data();
+  char* r = area;
   std::memcpy(r, head[0], 6);
-  if (!no_time) std::memcpy(r + 6, head[1], 5);
-  if (!no_day) std::memcpy(r + 11, head[2], 4);
+  std::memcpy(r + 6, no_time ? "     " : head[1], 5);
+  std::memcpy(r + 11, no_day ? "    " : head[2], 4);
   r[15] = head[3][0], r[16] = head[3][1], r[17] = head[3][3], r[18] = head[3][4], r[19] = head[3][6],
   r[20] = head[3][7];
-  // Behind the last line given, the area is still blank.
+  std::memcpy(r + 21, "     ", 5);
+  // The description ends with the last line given that holds anything,
+  // its trailing blanks dropped; the lines before it were padded above.
   std::size_t used = 0;
-  for (std::size_t k = 0; k < description_lines; ++k)
-    if (length[4 + k] > 0) used = k * line_width + length[4 + k];
+  for (std::size_t k = description_lines; k-- > 0;) {
+    if (length[4 + k] > 0) {
+      used = k * line_width + length[4 + k];
+      break;
+    }
+  }
   while (used > 0 && description[used - 1] == ' ') --used;
   if (used == 0) return problem = "the description is empty", false;
   r[26] = static_cast<char>('0' + used / 100);
   r[27] = static_cast<char>('0' + used / 10 % 10);
   r[28] = static_cast<char>('0' + used % 10);
-  record.resize(MemletRecord::fixed_length + used);
+  record.assign(area, MemletRecord::fixed_length + used);
+  // Without an escape the description holds no control byte, and its
+  // length field, reserved blanks and last character were made here.
+  if (!escaped_byte && common_fixed_fields(area)) return true;
   const std::vector<std::string> problems = check_memlet_record(record);
   if (!problems.empty()) {
     problem = problems.front();

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -76,6 +78,21 @@ class NewFile {
   std::optional<KeyedFile> file_;
 };
 
+// The line each number was first given on, 0 for none yet: a table of all
+// numbers in pages made as numbers come, so a small dump touches little.
+class FirstLines {
+ public:
+  long& at(std::size_t number) {
+    auto& page = pages_[number / page_size];
+    if (!page) page = std::make_unique<long[]>(page_size);  // zeroed
+    return page[number % page_size];
+  }
+
+ private:
+  static constexpr std::size_t page_size = 4096;
+  std::vector<std::unique_ptr<long[]>> pages_ = std::vector<std::unique_ptr<long[]>>(1000000 / page_size + 1);
+};
+
 }  // namespace
 
 int run_load(FileLayer& files, const std::string& path, std::istream& in, std::ostream& out,
@@ -86,8 +103,7 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
   }
   NewFile file(files, path);
   std::string last_number, problem, record, why;
-  // The line each number was first given on, 0 for none yet.
-  std::vector<long> line_of(1000000, 0);
+  FirstLines line_of;
   long number = 0, memlets = 0;
   int bad = 0;
   bool write_failed = false;
@@ -119,7 +135,10 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
       report("memlet " + std::string(key) + " is above the last number given " + last_number);
       return;
     }
-    long& first = line_of[static_cast<std::size_t>(std::stol(std::string(key)))];
+    // The number passed the check: six digits.
+    std::size_t n = 0;
+    for (const char ch : key) n = n * 10 + static_cast<std::size_t>(ch - '0');
+    long& first = line_of.at(n);
     if (first != 0) {
       report("memlet " + std::string(key) + " is also on line " + std::to_string(first));
       return;
@@ -135,27 +154,29 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     }
   };
   // The input is read in pieces; a line cut at the end of one waits for
-  // the next.
-  std::string buffer;
+  // the next, moved to the front.
   constexpr std::size_t piece = 1 << 18;
+  std::vector<char> buffer(piece);
+  std::size_t held = 0;
   for (;;) {
-    const std::size_t had = buffer.size();
-    buffer.resize(had + piece);
-    in.read(buffer.data() + had, static_cast<std::streamsize>(piece));
-    buffer.resize(had + static_cast<std::size_t>(in.gcount()));
-    const bool last = in.gcount() == 0;
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a piece
+    in.read(buffer.data() + held, static_cast<std::streamsize>(buffer.size() - held));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const std::string_view text(buffer.data(), held + got);
     std::size_t from = 0;
     for (;;) {
-      const std::size_t end = buffer.find('\n', from);
-      if (end == std::string::npos) break;
-      take_line(std::string_view(buffer).substr(from, end - from));
+      const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
+      if (nl == nullptr) break;
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+      take_line(text.substr(from, end - from));
       from = end + 1;
     }
-    if (last) {
-      if (from < buffer.size()) take_line(std::string_view(buffer).substr(from));
+    if (got == 0) {
+      if (from < text.size()) take_line(text.substr(from));
       break;
     }
-    buffer.erase(0, from);
+    held = text.size() - from;
+    std::memmove(buffer.data(), text.data() + from, held);
   }
   if (number == 0) {
     err << "gomemlet-tool: the dump is empty: no header line\n";

@@ -115,6 +115,11 @@ int accept_field(ScreenState& s, std::span<char> field, FieldKind kind) {
   for (;;) {
     const Key key = s.console.read_key();
     if (key.kind == Key::Kind::end_of_input) throw InputEnded();
+    if (key.kind == Key::Kind::outside_cp437) {
+      // Nothing the field could hold: the bell says it was not taken.
+      s.console.write("\a");
+      continue;
+    }
     if (key.kind == Key::Kind::extended) {
       if (key.code == 3) continue;  // the PC's Ctrl-2 null: ignored
       result = key.code;

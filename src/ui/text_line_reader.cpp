@@ -1,9 +1,14 @@
 #include "ui/text_line_reader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string_view>
+
+#include "platform/cp437.h"
 
 namespace gm {
 namespace {
@@ -36,23 +41,36 @@ void TextLineReader::close() {
   pos_ = len_ = 0;
 }
 
-bool TextLineReader::fill() {
+bool TextLineReader::fill(std::size_t n) {
   if (fd_ < 0) return false;
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-    if (n > 0) {
-      pos_ = 0;
-      len_ = static_cast<std::size_t>(n);
-      return true;
+  if (pos_ > 0) {
+    std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  while (len_ < n) {
+    const ssize_t got = ::read(fd_, buffer_ + len_, sizeof buffer_ - len_);
+    if (got > 0) {
+      len_ += static_cast<std::size_t>(got);
+      continue;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) continue;
     return false;  // end of file, or a read error: both end the text
   }
+  return true;
 }
 
 int TextLineReader::peek() {
-  if (pos_ == len_ && !fill()) return end_mark;
+  if (pos_ == len_ && !fill(1)) return end_mark;
   return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+char TextLineReader::get_character() {
+  // A UTF-8 character is at most four bytes.
+  if (len_ - pos_ < 4) (void)fill(4);
+  char c = 0;
+  pos_ += read_utf8_as_cp437(std::string_view(buffer_ + pos_, len_ - pos_), c);
+  return c;
 }
 
 int TextLineReader::get() {
@@ -84,6 +102,10 @@ bool TextLineReader::next_line(std::string& line, std::size_t width) {
     if (c == '\t') {
       column = (column / 8 + 1) * 8;
     } else {
+      if (c >= 0x80) {
+        --pos_;  // the character starts at this byte
+        c = static_cast<unsigned char>(get_character());
+      }
       if (column < width) line[column] = static_cast<char>(c);
       ++column;
     }

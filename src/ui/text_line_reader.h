@@ -2,8 +2,11 @@
 // Reads a DOS-style text file line by line as fixed-width records: a line
 // ends at CR (CR LF counts once) or at a bare LF, a tab moves to the next
 // multiple of 8, characters past the width are dropped and a code 26 ends
-// the file. The file is read in small chunks, so a huge line or a file
-// without any line end costs no more memory than one record.
+// the file. The file is UTF-8 (plain ASCII included); its characters come
+// out as code page 437 bytes, the width counted in them, and a byte that is
+// not UTF-8 is taken as code page 437 (read_utf8_as_cp437). The file is read
+// in small chunks, so a huge line or a file without any line end costs no
+// more memory than one record.
 #include <cstddef>
 #include <string>
 
@@ -29,7 +32,10 @@ class TextLineReader {
   static constexpr int end_mark = -1;
   int get();
   int peek();
-  bool fill();
+  // The next character, whose first byte (128 or above) is at pos_.
+  char get_character();
+  // Reads on until at least n bytes are held from pos_, or the file ends.
+  bool fill(std::size_t n);
 
   int fd_ = -1;
   bool ended_ = false;

@@ -10,6 +10,12 @@
 namespace gm::test {
 namespace {
 
+std::string repeat_utf8(const std::string& character, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += character;
+  return out;
+}
+
 struct ControlCase {
   const char* name;
   std::string content;
@@ -46,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"CutAtThirty", std::string(40, 'x') + "\r\n", std::string(30, 'x')},
         ControlCase{"HugeLineWithoutEnd", std::string(100000, 'y'), std::string(30, 'y')},
         ControlCase{"ZeroBytesKept", std::string("A\0B\r\n", 5), std::string("A\0B", 3)},
-        ControlCase{"HighBytesKept", "\x81\xfe\xff\r\n", "\x81\xfe\xff"}),
+        ControlCase{"HighBytesKept", "\x81\xfe\xff\r\n", "\x81\xfe\xff"},
+        ControlCase{"Utf8Name", "Caf\xC3\xA9 \xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84 \xE2\x95\x94\xE2\x95\x90.DAT\r\n",
+                    "Caf\x82 \x81\xE1\xA4\x8E \xC9\xCD.DAT"},
+        ControlCase{"Cp437NameOfAnOlderBuild", "Caf\x82 M\x81ller \xE1\xA4\x8E.DAT\r\n", "Caf\x82 M\x81ller \xE1\xA4\x8E.DAT"},
+        ControlCase{"WidthCountsCharactersNotBytes", repeat_utf8("\xC3\xA9", 40) + "\r\n", std::string(30, '\x82')},
+        ControlCase{"TabAfterUtf8", "\xC3\xA9\xC3\xBC\tX\r\n", "\x82\x81      X"},
+        ControlCase{"NoCodePage437Form", "\xE2\x82\xAC.DAT\r\n", "\xE2\x82\xAC.DAT"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ControlFile, MissingOrADirectoryGivesABlankName) {
@@ -63,7 +75,20 @@ TEST(ControlFile, WritesTheNameWithoutTrailingSpacesAndCrLf) {
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "  LEAD SPACE.DAT\r\n");
   EXPECT_TRUE(write_control_file(Field<30>()));
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "\r\n");
-  EXPECT_FALSE(TempDir::exists("GOMEMLET.CTL.NEW"));
+  // Nothing but the control file: no temporary stays behind.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"GOMEMLET.CTL"});
+}
+
+TEST(ControlFile, TheNameIsWrittenInUtf8AndReadBackTheSame) {
+  TempDir dir;
+  const Field<30> name("Caf\x82 \x81\xE1\xA4\x8E \xC9\xCD\xBB.DAT");
+  EXPECT_TRUE(write_control_file(name));
+  EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"),
+            "Caf\xC3\xA9 \xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97.DAT\r\n");
+  EXPECT_EQ(read_control_file().str(), name.str());
+  EXPECT_EQ(memlet_file_path(name), "Caf\xC3\xA9 \xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97.DAT");
 }
 
 TEST(TextLineReader, ReadsEveryLineOnceAndStopsAtTheEnd) {
@@ -93,6 +118,20 @@ TEST(TextLineReader, CrLfSplitAcrossReadChunksIsOneLineEnd) {
   ASSERT_TRUE(r.next_line(line, 80));
   EXPECT_EQ(line.substr(0, 5), "next ");
   EXPECT_FALSE(r.next_line(line, 80));
+}
+
+TEST(TextLineReader, AUtf8CharacterSplitAcrossReadChunksIsOneCharacter) {
+  TempDir dir;
+  // The first two bytes of the three of "═" end the first 4096-byte chunk.
+  TempDir::write_file("T.TXT", std::string(4094, 'a') + "\xE2\x95\x90\xC3\xA9\nnext\n");
+  TextLineReader r;
+  ASSERT_TRUE(r.open("T.TXT"));
+  std::string line;
+  ASSERT_TRUE(r.next_line(line, 5000));
+  EXPECT_EQ(line.substr(4090, 8), "aaaa\xCD\x82  ");
+  ASSERT_TRUE(r.next_line(line, 4));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(r.next_line(line, 4));
 }
 
 TEST(TextLineReader, RefusesWhatIsNotARegularFile) {

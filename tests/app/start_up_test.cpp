@@ -38,6 +38,11 @@ std::vector<std::string> directory_listing() {
   return names;
 }
 
+std::vector<std::string> sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void expect_console_restored(const TestRun& run) {
   EXPECT_FALSE(run.console.raw());
   EXPECT_EQ(run.console.raw_switches(), 2);
@@ -119,6 +124,72 @@ TEST(StartUp, OvertypingKeepsTheTailOfTheLongerName) {
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "WORKETS.DAT\r\n");
   EXPECT_TRUE(TempDir::exists("WORKETS.DAT"));
   EXPECT_FALSE(TempDir::exists("MEMLETS.DAT"));
+}
+
+// The prompt holds code page 437 characters, 30 of them; the file system
+// and the control file get the name in UTF-8.
+TEST(StartUp, ATypedNameBecomesItsUtf8NameOnDiskAndIsOfferedAgain) {
+  struct NameCase {
+    std::string typed;  // code page 437
+    std::string on_disk;
+  };
+  const NameCase cases[] = {
+      {"Caf\x82-\x81\xE1\xA4\x8E\xCD.DAT", "Caf\xC3\xA9-\xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84\xE2\x95\x90.DAT"},
+      // Thirty characters fill the field, whatever their UTF-8 length.
+      {std::string(30, '\x82'), [] {
+         std::string n;
+         for (int i = 0; i < 30; ++i) n += "\xC3\xA9";
+         return n;
+       }()},
+  };
+  for (const NameCase& c : cases) {
+    TestRun run;
+    run.console.type(c.typed);
+    if (c.typed.size() < 30) run.console.press(keys::enter);
+    run.console.type("E");
+    EXPECT_EQ(run_program(*run.state), 0);
+    EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), c.on_disk + "\r\n");
+    EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", c.on_disk}));
+    EXPECT_EQ(run.records(c.on_disk), std::vector<std::string>{initial_control_record()});
+
+    RunState again(run.console, run.clock, run.printer, *run.files);
+    FirstKeySnapshot first;
+    first.watch(run.console);
+    run.console.press(keys::enter).type("E");
+    EXPECT_EQ(run_program(again), 0);
+    ASSERT_TRUE(first.screen);
+    EXPECT_EQ(first.screen->text(21, 35, 30), Field<30>(c.typed).str());
+    EXPECT_EQ(again.memlet_file_name.str(), Field<30>(c.typed).str());
+    EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", c.on_disk}));
+  }
+}
+
+// An older build wrote the control file and named the memlet file in code
+// page 437 bytes: the same file is opened, and nothing new is made beside it.
+TEST(StartUp, AMemletFileNamedByAnOlderBuildIsStillOpened) {
+  const std::string old_name = "Caf\x82 M\x81ller.DAT";
+  TestRun run;
+  run.open_memlets({{"000004", "09:05", "", "^^15^^", "PAY THE RENT"}}, "000004", old_name);
+  run.state->memlet_file.close();
+  TempDir::write_file("GOMEMLET.CTL", old_name + "\r\n");
+  const std::string before = TempDir::read_file(old_name);
+
+  RunState s(run.console, run.clock, run.printer, *run.files);
+  run.console.press(keys::enter).type("E");
+  EXPECT_EQ(run_program(s), 0);
+  EXPECT_EQ(s.last_memlet_number.str(), "000004");
+  EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", old_name}));
+  EXPECT_EQ(TempDir::read_file(old_name), before);
+  EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "Caf\xC3\xA9 M\xC3\xBCller.DAT\r\n");
+
+  // Once a file has the UTF-8 name, that one is the memlet file.
+  run.open_memlets({{"000009", "", "", "^^^^^^", "NEW"}}, "000009", "Caf\xC3\xA9 M\xC3\xBCller.DAT");
+  run.state->memlet_file.close();
+  RunState t(run.console, run.clock, run.printer, *run.files);
+  run.console.press(keys::enter).type("E");
+  EXPECT_EQ(run_program(t), 0);
+  EXPECT_EQ(t.last_memlet_number.str(), "000009");
+  EXPECT_EQ(TempDir::read_file(old_name), before);
 }
 
 class PromptEndKey : public ::testing::TestWithParam<Key> {};

@@ -341,10 +341,10 @@ TEST_P(UnwritableWorkFile, EndsTheListingWithAMessageAndLosesNothing) {
   // comes back to the main screen with it.
   ASSERT_TRUE(p.pty().wait_until([&] { return p.seen_since_mark("WORK FILE"); }, kWait))
       << p.pty().screen().dump();
-  for (int i = 0; i < 20 && !p.main_screen_shown(); ++i) {
-    p.pty().pump(150ms);
-    if (!p.main_screen_shown()) p.pty().send("\r");
-  }
+  // Each Enter only once the program waits for a key: one sent while it is
+  // still on its way back would land on the main screen.
+  for (int i = 0; i < 20 && p.pty().wait_for_key_wait(kWait) && !p.main_screen_shown(); ++i)
+    p.pty().send("\r");
   ASSERT_TRUE(p.main_screen_shown()) << p.pty().screen().dump();
   ASSERT_TRUE(p.end(kWait));
   const MemletFileCheck c = check_memlet_file("M.DAT");

@@ -81,6 +81,14 @@ class CrashRounds : public ::testing::Test {
                           (f.action == Action::purge && falls_to_purge(bytes));
       ASSERT_TRUE(may_go) << where << ": memlet " << number << " was lost";
     }
+    // A purge goes to the file as one commit: all its deletes, or none.
+    if (f.action == Action::purge) {
+      int gone = 0, kept = 0;
+      for (const auto& [number, bytes] : model_)
+        if (falls_to_purge(bytes)) (c.memlets.count(number) ? kept : gone) += 1;
+      EXPECT_TRUE(gone == 0 || kept == 0) << where << ": half a purge, " << gone << " deleted and "
+                                          << kept << " left";
+    }
     if (f.acknowledged) {
       const auto it = c.memlets.find(f.number);
       if (f.action == Action::delete_memlet) {
@@ -90,16 +98,10 @@ class CrashRounds : public ::testing::Test {
         EXPECT_EQ(it->second, f.bytes) << where;
       }
     }
-    // Between storing a memlet and rewriting the control record the counter
-    // may lag by the memlet in flight; a fresh start must catch it up.
+    // An add stores its memlet and the control record in one commit: the
+    // counter never lags behind a memlet, not even the one in flight.
     const long highest = c.highest_memlet();
-    // A start-up killed before it caught up leaves the lag of an earlier
-    // round as it was.
-    const bool lag_allowed = c.last_number() + 1 == highest &&
-                             ((f.action == Action::add && six(highest) == f.number) ||
-                              (f.action == Action::start_up && six(highest) == lagging_));
-    lagging_ = lag_allowed ? six(highest) : "";
-    EXPECT_TRUE(c.last_number() >= highest || lag_allowed)
+    EXPECT_GE(c.last_number(), highest)
         << where << ": control record " << c.last_number() << ", memlet " << highest;
     EXPECT_GE(c.last_number(), last_) << where << ": the counter went back";
     model_ = c.memlets;
@@ -116,7 +118,6 @@ class CrashRounds : public ::testing::Test {
     EXPECT_GE(c.last_number(), c.highest_memlet()) << where << ": control record behind";
     EXPECT_GE(c.last_number(), last_) << where;
     last_ = std::max(last_, c.last_number());
-    lagging_.clear();
   }
 
   std::string any_memlet() {
@@ -136,7 +137,6 @@ class CrashRounds : public ::testing::Test {
   std::mt19937 rng_{static_cast<unsigned>(env_number("GOMEMLET_PROOF_SEED", 20240611))};
   std::map<std::string, std::string> model_;
   long last_ = 0;
-  std::string lagging_;  // a memlet the control record may still lag behind
   SteadyClock::duration took_[7] = {5ms, 5ms, 5ms, 5ms, 5ms, 5ms, 5ms};
   int kills_by_action_[7] = {};
   int acknowledged_ = 0;
@@ -275,6 +275,73 @@ TEST_F(CrashRounds, EveryAcknowledgedChangeSurvivesSigkill) {
               acknowledged_, model_.size());
   for (int a = 0; a < 7; ++a) EXPECT_GT(kills_by_action_[a], 0) << kActionNames[a];
   EXPECT_GT(acknowledged_, 0);
+}
+
+// A purge of 3,000 memlets, half of which fall to it, killed at a random
+// moment from its keys to the main screen's return, round after round: the
+// file holds every memlet the purge names, or none of them gone, and is
+// sound either way (a kill during the compaction that follows the purge
+// included).
+TEST(PurgeKills, AKilledPurgeDeletesEveryMemletItNamesOrNone) {
+  TempDir dir;
+  const long rounds = std::max(30L, env_number("GOMEMLET_PROOF_ROUNDS", 240) / 4);
+  std::mt19937 rng(static_cast<unsigned>(env_number("GOMEMLET_PROOF_SEED", 20240611)));
+  std::vector<MemletValues> memlets;
+  std::map<std::string, std::string> all, kept;
+  for (int n = 1; n <= 3000; ++n) {
+    MemletValues m = sample_memlet(n, 17);
+    m.date = n % 2 == 1 ? "010186" : "0101^^";
+    memlets.push_back(m);
+    all[m.number] = memlet_bytes(m);
+    if (n % 2 == 0) kept[m.number] = memlet_bytes(m);
+  }
+  // How long a purge takes, from its keys to the main screen: the kills are
+  // spread over that time and a little beyond.
+  SteadyClock::duration took{};
+  for (int i = 0; i < 3; ++i) {
+    write_memlet_file(kName, memlets, "003000");
+    ProofProgram p(GOMEMLET_BINARY, dir.path());
+    ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait));
+    p.mark();
+    const auto t0 = SteadyClock::now();
+    p.pty().send(ActionKeys::purge(kPurgeDate));
+    ASSERT_TRUE(p.pty().wait_until(
+        [&] { return p.seen_since_mark("THINGS TO DO") && p.main_screen_shown(); }, kWait));
+    took = std::max(took, SteadyClock::now() - t0);
+    ASSERT_TRUE(p.end(kWait));
+    ASSERT_EQ(check_memlet_file(kName).memlets, kept);
+  }
+  int purged = 0, untouched = 0;
+  for (long round = 0; round < rounds; ++round) {
+    const std::string where = "round " + std::to_string(round);
+    write_memlet_file(kName, memlets, "003000");
+    {
+      ProofProgram p(GOMEMLET_BINARY, dir.path());
+      ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait)) << where;
+      p.mark();
+      p.pty().send(ActionKeys::purge(kPurgeDate));
+      const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(took);
+      const auto kill_after = std::chrono::microseconds(rng() % (budget.count() * 6 / 5 + 1));
+      p.wait_briefly([] { return false; }, kill_after);
+      p.pty().kill(SIGKILL);
+      ASSERT_TRUE(p.pty().wait_for_exit(kWait)) << where;
+    }
+    const MemletFileCheck c = check_memlet_file(kName);
+    ASSERT_EQ(c.problems(), "") << where;
+    EXPECT_EQ(c.last_number(), 3000) << where;
+    if (c.memlets == kept) {
+      ++purged;
+    } else {
+      ASSERT_EQ(c.memlets.size(), all.size()) << where << ": half a purge";
+      ASSERT_TRUE(c.memlets == all) << where;
+      ++untouched;
+    }
+  }
+  std::printf("%ld purges killed: %d purged whole, %d not at all (a purge takes up to %lld us)\n",
+              rounds, purged, untouched,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+  EXPECT_GT(purged, 0);
+  EXPECT_GT(untouched, 0);
 }
 
 // A kill while start-up creates a new memlet file: the next start opens the

@@ -45,21 +45,23 @@ std::string typed_name() {
 // Keys that lead back to the ACTION field from wherever the noise left the
 // program: Esc leaves entries and requests (twice, in case the first one
 // only ends a pause), Enter ends pauses and pages the report, and a digit
-// gets a number entry off 000000. Between two steps the program must have
-// settled, so that no Esc lands on the main screen and ends the run.
+// gets a number entry off 000000. A key goes in only once the program waits
+// for one (it sleeps reading its terminal, with nothing unread and nothing
+// more to show), so the screen shows the state the key lands in: an Esc is
+// never sent while a slow step (a purge, a listing) is still on its way
+// back to the main screen, where it would end the run.
 bool back_to_main_screen(ProofProgram& p) {
-  static const char* const steps[] = {"\x1b", "\x1b", "\r", "1\r", "\x1b", "\x1b", "\r"};
-  for (int i = 0; i < 200; ++i) {
-    const std::size_t before = p.pty().output().size();
-    p.pty().pump(i == 0 ? 300ms : 120ms);
-    if (!p.pty().running()) return false;
-    if (p.pty().output().size() != before) continue;
+  static const char* const steps[] = {"\x1b", "\x1b", "\r", "1", "\r", "\x1b", "\x1b", "\r"};
+  std::size_t step = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (!p.pty().wait_for_key_wait(kWait)) return false;
     if (p.main_screen_shown()) return true;
     if (p.pty().screen().row_text(25).find("Press any key") != std::string::npos) {
-      p.pty().send_within(std::string(20, '\r'), 2000ms);  // a long report
+      // A long report: Enter never ends a run, so a few go in at once.
+      p.pty().send_within(std::string(20, '\r'), 2000ms);
       continue;
     }
-    p.pty().send_within(steps[i % std::size(steps)], 2000ms);
+    p.pty().send_within(steps[step++ % std::size(steps)], 2000ms);
   }
   return false;
 }
@@ -128,9 +130,9 @@ TEST(RandomKeys, NoCrashNoHangAndTheFileStaysWellFormed) {
       if (HasFatalFailure()) return;
     }
   }
-  // The last keys may still end the run.
-  p->pty().pump(300ms);
-  if (!p->pty().running()) restart("");
+  // The last keys may still end the run: wait until the program has taken
+  // them all and waits for more, or has ended.
+  if (!p->pty().wait_for_key_wait(kWait) && !p->pty().running()) restart("");
   if (HasFatalFailure()) return;
   const auto noise_done = std::chrono::steady_clock::now();
   // Still alive and answering: back to the main screen, an inquiry from

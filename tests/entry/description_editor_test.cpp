@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "entry_script.h"
+#include "support/test_names.h"
 #include "support/test_run.h"
 
 namespace gm::test {

@@ -160,6 +160,7 @@ struct CommitFailure {
   std::size_t partial_bytes;
   std::string status;
 };
+void PrintTo(const CommitFailure& c, std::ostream* os) { *os << c.name; }
 
 class FailedCommits : public KeyedFileBatch, public ::testing::WithParamInterface<CommitFailure> {};
 

@@ -93,6 +93,7 @@ struct HugeCase {
   std::string name;
   std::function<void()> make;  // makes "H.DAT"
 };
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 
 class HugeFiles : public ::testing::TestWithParam<HugeCase> {};
 
@@ -208,6 +209,7 @@ struct TornCase {
   std::string extra;          // appended behind, at the write's end
   std::string status;
 };
+void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
 
 class TornWrites : public ::testing::TestWithParam<TornCase> {};
 

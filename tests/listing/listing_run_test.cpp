@@ -52,6 +52,32 @@ TEST(ListingRun, AfterwardsForwardPageReadsTheLowestMemlet) {
   }
 }
 
+// The walk and the report reuse their record areas from one record to the
+// next: what a longer record left behind, or what the areas held before the
+// listing, must not show through a shorter one.
+TEST(ListingRun, TheLastRecordReadLeavesNothingOfAnEarlierOneBehind) {
+  const std::string long_text = std::string(150, 'L');
+  const std::vector<MemletValues> memlets = {{"000001", "09:00", "", "^^^^^^", long_text},
+                                             {"000002", "10:00", "", "^^^^^^", "SHORT"},
+                                             {"000003", "11:00", "", "0101^^", long_text},
+                                             {"000004", "12:00", "", "0102^^", "TINY"}};
+  for (char choice : {'S', 'P'}) {
+    ListingRun r;
+    r.open_memlets(memlets);
+    RunState& s = *r.state;
+    s.current_memlet.fill('Z');
+    s.description_buffer.fill('Z');
+    r.request("010286", "010386", choice);
+    r.list();
+    const std::string last = memlet_bytes(memlets.back());
+    EXPECT_EQ(std::string(s.current_memlet.record(MemletRecord::max_length).substr(6)),
+              last.substr(6) + std::string(MemletRecord::max_length - last.size(), ' '))
+        << choice;
+    // The last work record is 000002 on 01/03/86.
+    EXPECT_EQ(s.description_buffer.str(), "SHORT" + std::string(395, ' ')) << choice;
+  }
+}
+
 TEST(ListingRun, EachRequestStartsWithAnEmptyWorkFile) {
   ListingRun r;
   r.open_memlets(two_memlets);

@@ -2,7 +2,7 @@
 // that was not done, and nothing that was in the file is lost.
 #include <gtest/gtest.h>
 
-#include "fault_file_layer.h"
+#include "failing_writes_layer.h"
 #include "memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
@@ -15,7 +15,7 @@ class FileFailureTest : public MemletFixture {
  protected:
   void SetUp() override {
     run.state.reset();
-    auto layer = std::make_unique<FaultFileLayer>();
+    auto layer = std::make_unique<FailingWritesLayer>();
     faults = layer.get();
     run.files = std::move(layer);
     run.state = std::make_unique<RunState>(run.console, run.clock, run.printer, *run.files);
@@ -34,7 +34,7 @@ class FileFailureTest : public MemletFixture {
     return message_line() == padded(std::string(text));
   }
 
-  FaultFileLayer* faults = nullptr;
+  FailingWritesLayer* faults = nullptr;
   std::vector<std::string> lines;
 };
 

@@ -29,13 +29,20 @@ TEST(FilePrinterTest, PagesAdvancesAndTrailingBlanks) {
             "\fsecond page\n");
 }
 
-TEST(FilePrinterTest, CodePage437BytesAreWrittenAsTheyAre) {
+// The print file is UTF-8: `lp PRN` must print what the screen shows.
+TEST(FilePrinterTest, TextIsWrittenAsUtf8) {
   TempDir dir;
   FilePrinter printer;
   ASSERT_TRUE(printer.open());
-  printer.print_after_advancing(1, "\xC9\xCD\xBB \x82t\xE9  ");
+  // é ü ß ñ Ä, the box's corners and line, a no-break space before the
+  // trailing blanks (it is kept), and a form feed inside the text, which
+  // prints as its glyph rather than starting a page.
+  printer.print_after_advancing(1, "\x82\x81\xE1\xA4\x8E \xC9\xCD\xBB Caf\x82\xFF  ");
+  printer.print_at_new_page("a\x0C" "b");
   printer.close();
-  EXPECT_EQ(TempDir::read_file("PRN"), "\xC9\xCD\xBB \x82t\xE9\n");
+  EXPECT_EQ(TempDir::read_file("PRN"),
+            "\xC3\xA9\xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 Caf\xC3\xA9\xC2\xA0\n"
+            "\fa\xE2\x99\x80" "b\n");
 }
 
 TEST(FilePrinterTest, EachOpenAppendsToAnEarlierPrintout) {

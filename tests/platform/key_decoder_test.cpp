@@ -28,6 +28,7 @@ Key X(int scan) { return Key::extended(scan); }
 const Key U = Key::extended(scan::unknown);
 const Key kEsc = Key::character(27);
 const Key kEnter = Key::character(13);
+const Key kRefused = Key::outside_cp437();
 
 std::vector<Key> decode(KeyDecoder& d, const std::vector<Step>& steps) {
   std::vector<Key> keys;
@@ -45,7 +46,10 @@ std::vector<Key> decode(KeyDecoder& d, const std::vector<Step>& steps) {
 std::string show(const std::vector<Key>& keys) {
   std::string out;
   for (const Key& k : keys) {
-    out += k.kind == Key::Kind::character ? "c" : k.kind == Key::Kind::extended ? "x" : "end";
+    out += k.kind == Key::Kind::character       ? "c"
+           : k.kind == Key::Kind::extended      ? "x"
+           : k.kind == Key::Kind::outside_cp437 ? "refused"
+                                                : "end";
     out += std::to_string(k.code) + " ";
   }
   return out;
@@ -91,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BoxAndShade", {"\xE2\x95\x90\xE2\x96\x91"}, {C(0xCD), C(0xB0)}},
         DecodeCase{"GreekAlpha", {"\xCE\xB1"}, {C(0xE0)}},
         DecodeCase{"NoBreakSpaceIs255", {"\xC2\xA0"}, {C(255)}},
-        DecodeCase{"EuroHasNoPcFormAndIsIgnored", {"a\xE2\x82\xAC" "b"}, {C('a'), C('b')}},
-        DecodeCase{"EmojiIsIgnored", {"\xF0\x9F\x98\x80z"}, {C('z')}},
+        DecodeCase{"EuroHasNoPcFormAndIsRefused", {"a\xE2\x82\xAC" "b"}, {C('a'), kRefused, C('b')}},
+        DecodeCase{"CjkIsRefused", {"\xE6\x97\xA5"}, {kRefused}},
+        DecodeCase{"EmojiIsRefused", {"\xF0\x9F\x98\x80z"}, {kRefused, C('z')}},
+        DecodeCase{"RefusedCharacterSplitAcrossReads", {"\xE2\x82", "\xAC"}, {kRefused}},
         DecodeCase{"CharacterSplitAcrossReads", {"\xC3", "\xA9"}, {C(0x82)}},
         DecodeCase{"TruncatedCharacterThenLetter", {"\xC3" "A"}, {C('A')}},
         DecodeCase{"TruncatedCharacterThenEsc", {"\xE2\x96\x1b", T}, {kEsc}},
@@ -284,6 +290,7 @@ TEST(KeyDecoderTest, ExtendedKeysGluedTogetherAndByteByByte) {
 
 bool is_valid(const Key& k) {
   if (k.kind == Key::Kind::character) return k.code >= 1 && k.code <= 255;
+  if (k.kind == Key::Kind::outside_cp437) return k.code == 0;
   if (k.kind != Key::Kind::extended) return false;
   for (const ExtendedCase& c : kExtended) {
     if (c.scan == k.code) return true;

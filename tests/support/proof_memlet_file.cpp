@@ -97,6 +97,16 @@ MemletFileCheck check_memlet_file(FileLayer& files, const std::string& path) {
   return c;
 }
 
+std::vector<std::string> records_on_disk(const std::string& path) {
+  PosixFileLayer files;
+  std::vector<std::string> out;
+  KeyedFile f(files, Durability::scratch);
+  if (!f.open_input(path, 6).ok()) return {"refused"};
+  std::string r;
+  while (f.read_next(r).ok()) out.push_back(r);
+  return out;
+}
+
 MemletFileCheck check_memlet_file(const std::string& path) {
   PosixFileLayer files;
   return check_memlet_file(files, path);

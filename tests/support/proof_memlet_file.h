@@ -36,6 +36,10 @@ MemletFileCheck check_memlet_file(const std::string& path);
 // to look at the file of a program that sits idle at a prompt).
 MemletFileCheck check_memlet_file(FileLayer& files, const std::string& path);
 
+// Every record of the file at path in key order, as the next start finds
+// it through the real file system; {"refused"} when it does not open.
+std::vector<std::string> records_on_disk(const std::string& path);
+
 // The real file system without advisory locks: lock() always succeeds.
 class LockFreeFileLayer : public PosixFileLayer {
  public:

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace gm::test {
@@ -303,6 +306,59 @@ termios PtySession::slave_termios() const {
 bool PtySession::raw_mode() const {
   const termios t = slave_termios();
   return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
+}
+
+namespace {
+
+// True when the call /proc/<pid>/syscall shows is a wait for input with no
+// time limit: a read, or a poll or select without a timeout.
+bool blocked_without_timeout(const std::string& line) {
+  std::istringstream in(line);
+  long number = -1;
+  if (!(in >> number)) return false;  // "running"
+  unsigned long arg[6] = {};
+  for (auto& a : arg) in >> std::hex >> a;
+  if (!in) return false;
+  if (number == SYS_read) return true;
+#ifdef SYS_poll
+  if (number == SYS_poll) return static_cast<int>(arg[2]) == -1;
+#endif
+  if (number == SYS_ppoll) return arg[2] == 0;
+#ifdef SYS_select
+  if (number == SYS_select) return arg[4] == 0;
+#endif
+  if (number == SYS_pselect6) return arg[4] == 0;
+  return false;
+}
+
+}  // namespace
+
+bool PtySession::waiting_for_key() {
+  if (!running()) return false;
+  int unread = 0;
+  if (::ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
+  std::ifstream f("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string line;
+  return std::getline(f, line) && blocked_without_timeout(line);
+}
+
+bool PtySession::wait_for_key_wait(Millis timeout, Millis quiet) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    pump(Millis(0));
+    if (!running()) return false;
+    if (!waiting_for_key()) {
+      pump(Millis(2));
+      continue;
+    }
+    // The child may have written its last bytes just before it blocked:
+    // they must have arrived, and it must still be waiting, after a quiet
+    // spell.
+    const std::size_t before = output_.size();
+    pump(quiet);
+    if (output_.size() == before && waiting_for_key()) return true;
+  }
+  return false;
 }
 
 }  // namespace gm::test

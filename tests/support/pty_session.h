@@ -78,6 +78,15 @@ class PtySession {
   // Waits for the child to end, reading its output meanwhile.
   std::optional<ExitStatus> wait_for_exit(Millis timeout);
   bool running();
+  // The child sits waiting for a key: it has read every byte sent and
+  // sleeps in a read, poll or select without a time limit (Linux only,
+  // from /proc/<pid>/syscall).
+  bool waiting_for_key();
+  // Waits, reading output, until the child waits for a key and its output
+  // has stayed quiet for `quiet` since: the screen then shows a state the
+  // program stays in until it gets a key. False on timeout, or when the
+  // child has ended.
+  bool wait_for_key_wait(Millis timeout, Millis quiet = Millis(20));
 
   void kill(int signal);
   // Closes the master side: the terminal hangs up on the child.

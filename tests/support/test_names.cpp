@@ -37,6 +37,8 @@ std::string key_name(const Key& key) {
   }
 }
 
+void PrintTo(const Key& key, std::ostream* os) { *os << key_name(key); }
+
 }  // namespace gm
 
 namespace gm::test {

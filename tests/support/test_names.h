@@ -1,6 +1,7 @@
 #pragma once
 // Readable names for the cases of parameterised tests, so that a failure
 // names its case instead of showing the parameter's raw bytes.
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace gm {
 
 // A key as the keyboard names it: "F1", "Tab", "Esc", "a".
 std::string key_name(const Key& key);
+// How a test prints a key parameter: by its name.
+void PrintTo(const Key& key, std::ostream* os);
 
 }  // namespace gm
 

@@ -88,6 +88,78 @@ TEST(Agenda, BriefIsOneLinePerMemletAndNothingForAnEmptyDay) {
             "2026-12-25  11:00  Numbered like no activity\n");
 }
 
+// A day's memlets by time, then number, for times in their usual forms
+// and for any other bytes a damaged file may hold, which order as text.
+TEST(Agenda, DaysMemletsAreOrderedByTimeThenNumber) {
+  struct Case {
+    std::vector<std::string> times;        // of memlets 000001, 000002, ...
+    std::vector<std::string> numbers_in;  // the order expected
+  };
+  const std::vector<Case> cases = {
+      {{"10:00", "", "09:30", "10:00", "09:30", "00:00", "24:59"},
+       {"000002", "000006", "000003", "000005", "000001", "000004", "000007"}},
+      {{"10:00", "", "09:30", "  :  ", "9A:00", "09:30", "10:00", "09.30"},
+       {"000002", "000004", "000008", "000003", "000006", "000001", "000007", "000005"}},
+      {{"09:30", "09.30", "09:30"}, {"000002", "000001", "000003"}},
+  };
+  for (const Case& c : cases) {
+    Agenda agenda(agenda_days(chr::sys_days{chr::year{2026} / 3 / 1}, 3));
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      std::string number = "00000" + std::to_string(i + 1);
+      std::string record = test::memlet_bytes({number, "", "", "^^^^^^", "every day"});
+      if (!c.times[i].empty()) record.replace(6, 5, c.times[i]);
+      agenda.add(record);
+    }
+    const auto days = agenda.by_day();
+    ASSERT_EQ(days.size(), 3u);
+    for (const auto& day : days) {
+      std::vector<std::string> numbers;
+      for (std::string_view r : day) numbers.push_back(std::string(r.substr(0, 6)));
+      EXPECT_EQ(numbers, c.numbers_in) << c.times[3];
+    }
+  }
+}
+
+// Description lines that end where the record ends, full lines of 50, a
+// blank line that ends the text, a character outside ASCII in the last
+// place: each line shown exactly, nothing from behind the record.
+TEST(Agenda, EveryDescriptionLineEndsWhereItsTextEnds) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  const std::string x50(50, 'x'), y50(50, 'y');
+  const std::string last = std::string(49, 'z') + "\x82";
+  std::string eight;
+  for (int k = 0; k < 7; ++k) eight += std::string(50, static_cast<char>('a' + k));
+  eight += last;
+  testing::write_file(files, "M.DAT",
+                      {test::control_record_bytes("000009"),
+                       test::memlet_bytes({"000001", "07:00", "", "^^^^^^", x50 + y50}),
+                       test::memlet_bytes({"000002", "", "", "^^^^^^", "q"}),
+                       test::memlet_bytes({"000003", "", "", "^^^^^^", eight}),
+                       test::memlet_bytes({"000004", "", "", "^^^^^^", std::string(50, ' ') + "after a blank line"}),
+                       test::memlet_bytes({"000005", "", "", "^^^^^^", "ab" + std::string(48, ' ') + std::string(50, ' ') + "gone"})});
+  const std::string pad(24, ' ');
+  const std::string last_utf8 = std::string(49, 'z') + "\xC3\xA9";
+  std::string eight_shown;
+  for (int k = 1; k < 7; ++k) eight_shown += pad + std::string(50, static_cast<char>('a' + k)) + "\n";
+  const Result r = run(files, {"agenda", "--from", "2026-03-01", "M.DAT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // A blank first line leaves the number alone on its line; a blank line
+  // after it ends the text.
+  EXPECT_EQ(r.out, "            THINGS TO DO FOR SUNDAY, MARCH 1,2026\n\n"
+                   "\n    (2)                 q\n"
+                   "\n    (3)                 " + std::string(50, 'a') + "\n" + eight_shown + pad + last_utf8 + "\n"
+                   "\n    (4)\n" + pad + "after a blank line\n"
+                   "\n    (5)                 ab\n"
+                   "\n    (1)          7:00   " + x50 + "\n" + pad + y50 + "\n");
+  const Result brief = run(files, {"agenda", "--brief", "--from", "2026-03-01", "M.DAT"});
+  EXPECT_EQ(brief.out, "       q\n"
+                       "       " + std::string(50, 'a') + "\n"
+                       "\n"
+                       "       ab\n"
+                       "07:00  " + x50 + "\n");
+}
+
 TEST(Agenda, HeadingsAndFirstLinesAreTheReports) {
   // The report's own heading and detail routines, for every day of the
   // listing's years and a table of numbers and times.

@@ -88,6 +88,21 @@ TEST_F(DumpLoad, BadLinesAreReportedByNumberAndNothingIsWritten) {
   EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));
 }
 
+TEST_F(DumpLoad, NumberGivenTwiceNamesTheLineItWasFirstOn) {
+  // Numbers at either side of where the table of first lines is cut, and
+  // the highest.
+  std::string dump = "GO-MEMLET DUMP 2 LAST 999999\n";
+  for (const char* n : {"000001", "004095", "004096", "999999", "004096", "999999", "004095"})
+    dump += std::string(n) + "\t-\t-\t12/25/^^\tx\t\t\t\t\t\t\t\n";
+  const Result r = run(files, {"load", "NEW.DAT"}, dump);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 6: memlet 004096 is also on line 4"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 7: memlet 999999 is also on line 5"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 8: memlet 004095 is also on line 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 bad lines"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));
+}
+
 // é ü ß ñ Ä and box lines, as code page 437 bytes and as UTF-8.
 const std::string cp437_text = "Caf\x82 M\x81ller Stra\xE1" "e Espa\xA4" "a \x8E" "rger \xC9\xCD\xBB\xB3";
 const std::string utf8_text =
@@ -101,6 +116,30 @@ std::vector<std::string> stored(FileLayer& files, const std::string& name) {
   (void)f.start_greater("000000");
   while (f.read_next(r).ok()) out.push_back(r);
   return out;
+}
+
+// A line cut where one piece of input ends and the next begins, and a
+// line longer than a piece: each counted and checked as it is.
+TEST_F(DumpLoad, LinesAcrossPiecesOfInputKeepTheirNumbers) {
+  std::string dump = "GO-MEMLET DUMP 2 LAST 099999\n";
+  for (int n = 1; n <= 3000; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", n);
+    const std::string text(50, static_cast<char>('a' + n % 26));
+    dump += std::string(number) + "\t-\t-\t12/25/^^\t" + text + "\t" + text + "\t\t\t\t\t\t\n";
+  }
+  ASSERT_GT(dump.size(), std::size_t{1} << 18);  // more than one piece of input
+  const Result good = run(files, {"load", "GOOD.DAT"}, dump);
+  ASSERT_EQ(good.code, 0) << good.err;
+  EXPECT_EQ(stored(files, "GOOD.DAT").size(), 3000u);
+  dump += "003001\t-\t-\t12/25/^^\t" + std::string(300000, 'x') + "\t\t\t\t\t\t\t\n";
+  dump += "003001\t-\t-\t12/25/^^\tfine\t\t\t\t\t\t\t";  // no line end
+  const Result r = run(files, {"load", "NEW.DAT"}, dump);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 3002: description line 1 is longer than 50 characters"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_NE(r.err.find("1 bad lines"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_EQ(r.err.find("line 3003"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));
 }
 
 TEST_F(DumpLoad, TextIsUtf8BothWaysAndVersionOneStillLoads) {

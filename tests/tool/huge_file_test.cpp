@@ -16,6 +16,7 @@ struct Oversized {
   const char* name;
   off_t size;
 };
+void PrintTo(const Oversized& c, std::ostream* os) { *os << c.name; }
 
 class HugeFile : public ::testing::TestWithParam<Oversized> {
  protected:

@@ -241,6 +241,23 @@ TEST_F(HelpViewerTest, LinesAreReadAsEightyCharactersAndShownAsSeventyEight) {
   EXPECT_TRUE(run.screen().unexpected().empty());
 }
 
+// The help file is UTF-8 (or plain ASCII); a line written in code page 437
+// still shows right, and the 78 columns are counted in characters.
+TEST_F(HelpViewerTest, Utf8AndCodePage437LinesShowTheirCharacters) {
+  std::string content = "Caf\xC3\xA9 \xC3\xBC\xC3\x9F\xC3\xB1\xC3\x84 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n";
+  content += "Caf\x82 M\x81ller \xC9\xCD\xBB\r\n";  // code page 437, as a DOS editor wrote it
+  for (int i = 0; i < 80; ++i) content += "\xE2\x94\x80";  // 80 of "─"
+  content += "\r\n";
+  content += "\xC3\xA9\tX\r\n";
+  TempDir::write_file("GOMEMLET.HLP", content);
+  show({keys::enter});
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(text_row(0, 2), help_line(cp437("Café üßñÄ ╔═╗")));
+  EXPECT_EQ(text_row(0, 3), help_line(cp437("Café Müller ╔═╗")));
+  EXPECT_EQ(waits[0].rows[3], cp437("║" + repeat("─", 78) + "║"));
+  EXPECT_EQ(text_row(0, 5), help_line(cp437("é       X")));
+}
+
 TEST_F(HelpViewerTest, ColumnsSeventyNineAndEightyAreNeverShown) {
   TempDir::write_file("GOMEMLET.HLP", std::string(78, '.') + "XY\r\n");
   show({keys::enter});

@@ -82,6 +82,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumericFieldTest,
                                            NumericCase{"BackspacedDigit", "000123", "12\b", "000001", 0}),
                          [](const auto& info) { return info.param.name; });
 
+// A typed character that code page 437 cannot hold (the euro sign, a CJK
+// character) is refused with the bell, in both kinds, and changes nothing.
+TEST(AcceptField, ACharacterOutsideCodePage437RingsTheBellAndIsNotStored) {
+  const Key refused = Key::outside_cp437();
+  {
+    TestRun run;
+    run.console.press(Key::character('X')).press(refused).press(Key::character(0x82)).press(keys::enter);
+    Field<5> f{"abcde"};
+    move_cursor(*run.state, 10, 20);
+    EXPECT_EQ(accept_field(*run.state, f, FieldKind::text), 13);
+    EXPECT_EQ(f.str(), "X\x82" "cde");
+    EXPECT_EQ(run.screen().bells(), 1);
+    EXPECT_EQ(run.screen().text(10, 20, 2), "X\x82");
+    EXPECT_EQ(run.screen().cursor_column(), 22);
+  }
+  {
+    TestRun run;
+    run.console.type("1").press(refused).type("2").press(keys::enter);
+    Field<6> f{"000123"};
+    EXPECT_EQ(accept_field(*run.state, f, FieldKind::numeric), 13);
+    EXPECT_EQ(f.str(), "000012");
+    EXPECT_EQ(run.screen().bells(), 1);
+  }
+  {
+    // A field of one character is not ended by it.
+    TestRun run;
+    run.console.press(refused).press(refused).type("q");
+    Field<1> f{"A"};
+    EXPECT_EQ(accept_field(*run.state, f, FieldKind::text), 0);
+    EXPECT_EQ(f.str(), "q");
+    EXPECT_EQ(run.screen().bells(), 2);
+  }
+}
+
 TEST(AcceptField, EndOfInputIsNotAKey) {
   TestRun run;
   Field<2> f;

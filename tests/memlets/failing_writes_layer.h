@@ -7,7 +7,7 @@
 
 namespace gm::test {
 
-class FaultFileLayer : public PosixFileLayer {
+class FailingWritesLayer : public PosixFileLayer {
  public:
   // 0: everything works; otherwise every write and sync fails with it
   // (ENOSPC for a full disk, EIO for a failing one). Shrinking a file still
