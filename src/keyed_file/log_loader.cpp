@@ -5,14 +5,12 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "keyed_file/huge_pages.h"
 #include "keyed_file/log_format.h"
-#include "keyed_file/page_warmer.h"
 
 namespace gm {
 namespace {
@@ -29,9 +27,6 @@ constexpr std::size_t kFirstBlock = 1024 * 1024;
 constexpr std::size_t kBlock = 8 * 1024 * 1024;
 // Blocks are filled this much at a time.
 constexpr std::size_t kPiece = 256 * 1024;
-// A block this large has its pages brought in ahead of the reader, this far.
-constexpr std::size_t kWarmFrom = 4 * 1024 * 1024;
-constexpr std::size_t kWarmAhead = 16 * 1024 * 1024;
 
 // Whether the header could be that of an entry, and then its payload length.
 bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
@@ -316,7 +311,6 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
   std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
   std::size_t block_cap = 0, block_len = 0, p = 0;
-  std::optional<PageWarmer> warmer;
   for (;;) {
     std::size_t n, need;
     for (;;) {
@@ -357,9 +351,7 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       const std::size_t carry = block_len - p;
       const std::size_t size = static_cast<std::size_t>(
           std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
-      warmer.reset();
       char* next = arena.take_block(size);
-      if (size >= kWarmFrom) warmer.emplace(next, size, kWarmAhead);
       if (carry) std::memcpy(next, block + p, carry);
       block = next;
       block_cap = size;
@@ -376,9 +368,7 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       replay.expect(estimated_entries(block + block_len, piece, file_size - kFileHeaderSize));
     read_to += piece;
     block_len += piece;
-    if (warmer) warmer->reached(block_len);
   }
-  warmer.reset();
   r.log_end = read_to - (block_len - p);
 
   // Behind the log's end: the bytes already at hand, and any not yet read.
