@@ -6,6 +6,8 @@
 // memlet. GOMEMLET_PROOF_ROUNDS sets the number of rounds (default 240),
 // GOMEMLET_PROOF_SEED the random seed.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <signal.h>
 
 #include <chrono>
@@ -312,16 +314,21 @@ TEST(PurgeKills, AKilledPurgeDeletesEveryMemletItNamesOrNone) {
     ASSERT_EQ(check_memlet_file(kName).memlets, kept);
   }
   int purged = 0, untouched = 0;
-  for (long round = 0; round < rounds; ++round) {
-    const std::string where = "round " + std::to_string(round);
+  const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+  // One purge killed at a moment drawn from [from, to) microseconds after its
+  // keys were sent; the file must hold the purge wholly or not at all.
+  auto kill_round = [&](const std::string& where, long long from, long long to) {
     write_memlet_file(kName, memlets, "003000");
     {
       ProofProgram p(GOMEMLET_BINARY, dir.path());
       ASSERT_TRUE(p.open_main_screen(std::string(kName) + "\r", kWait)) << where;
       p.mark();
       p.pty().send(ActionKeys::purge(kPurgeDate));
-      const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(took);
-      const auto kill_after = std::chrono::microseconds(rng() % (budget.count() * 6 / 5 + 1));
+      // Drawn evenly on a log scale: the commit comes early in a purge, the
+      // screen's repaint takes most of its time.
+      const double lo = std::log(static_cast<double>(from + 20)), hi = std::log(static_cast<double>(to + 20));
+      const double at = std::exp(lo + (hi - lo) * static_cast<double>(rng()) / static_cast<double>(rng.max()));
+      const auto kill_after = std::chrono::microseconds(static_cast<long long>(at) - 20);
       p.wait_briefly([] { return false; }, kill_after);
       p.pty().kill(SIGKILL);
       ASSERT_TRUE(p.pty().wait_for_exit(kWait)) << where;
@@ -336,9 +343,23 @@ TEST(PurgeKills, AKilledPurgeDeletesEveryMemletItNamesOrNone) {
       ASSERT_TRUE(c.memlets == all) << where;
       ++untouched;
     }
+  };
+  for (long round = 0; round < rounds; ++round) {
+    kill_round("round " + std::to_string(round), 0, budget * 6 / 5);
+    if (HasFatalFailure()) return;
   }
-  std::printf("%ld purges killed: %d purged whole, %d not at all (a purge takes up to %lld us)\n",
-              rounds, purged, untouched,
+  // A loaded machine can make every kill land on the same side of the
+  // commit; more rounds aimed at the side not yet seen make sure both are.
+  for (int extra = 0; extra < 200 && (purged == 0 || untouched == 0); ++extra) {
+    if (untouched == 0) {
+      kill_round("early round " + std::to_string(extra), 0, budget / 4);
+    } else {
+      kill_round("late round " + std::to_string(extra), budget * 2, budget * 3);
+    }
+    if (HasFatalFailure()) return;
+  }
+  std::printf("%d purges killed: %d purged whole, %d not at all (a purge takes up to %lld us)\n",
+              purged + untouched, purged, untouched,
               static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
   EXPECT_GT(purged, 0);
   EXPECT_GT(untouched, 0);
