@@ -28,17 +28,9 @@ struct FaultyRun {
     // Written through the real layer, so the fault layer takes the file as
     // it finds it for durable.
     run.open_memlets(three_memlets());
-    run.state.reset();
     auto layer = std::make_unique<FaultFileLayer>();
     faults = layer.get();
-    run.files = std::move(layer);
-    run.state = std::make_unique<RunState>(run.console, run.clock, run.printer, *run.files);
-    RunState& s = *run.state;
-    if (!s.memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok()) throw std::runtime_error("open_io");
-    std::string control;
-    (void)s.memlet_file.read(control_record_key, control);
-    s.last_memlet_number.assign("000012");
-    s.current_memlet.fill(' ');
+    run.reopen_through(std::move(layer));
     run.console.before_read = [this](ScriptedConsole& c) { lines.push_back(c.screen().text(24, 15, 52)); };
     run.console.type("0905MON2^^15^^New").press(keys::f3);
   }

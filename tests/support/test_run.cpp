@@ -63,6 +63,17 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
   state->current_memlet.fill(' ');
 }
 
+void TestRun::reopen_through(std::unique_ptr<FileLayer> layer, const std::string& name) {
+  state.reset();
+  files = std::move(layer);
+  state = std::make_unique<RunState>(console, clock, printer, *files);
+  if (!state->memlet_file.open_io(name, memlet_key_length).ok()) throw std::runtime_error("open_io");
+  std::string control;
+  (void)state->memlet_file.read(control_record_key, control);
+  state->last_memlet_number.assign(std::string_view(control).substr(6, 6));
+  state->current_memlet.fill(' ');
+}
+
 std::vector<std::string> TestRun::records(const std::string& name) {
   // The engine locks an open file, so the run's handle is closed first.
   if (state->memlet_file.is_open()) state->memlet_file.close();

@@ -47,6 +47,10 @@ struct TestRun {
   // Every record of a memlet file in key order. Closes the run's memlet
   // file first (an open file is locked).
   std::vector<std::string> records(const std::string& name = "MEMLETS.DAT");
+  // Makes `layer` the run's file layer with a new run state, and opens the
+  // memlet file written before through it, as start-up would: the layer
+  // takes the file as it finds it for durable.
+  void reopen_through(std::unique_ptr<FileLayer> layer, const std::string& name = "MEMLETS.DAT");
   ScreenModel& screen() { return console.screen(); }
 };
 
