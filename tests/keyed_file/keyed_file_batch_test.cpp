@@ -15,13 +15,6 @@
 namespace gm::test {
 namespace {
 
-using State = std::map<std::string, std::string>;
-
-std::vector<std::string> values(const State& m) {
-  std::vector<std::string> v;
-  for (const auto& [k, r] : m) v.push_back(r);
-  return v;
-}
 
 std::vector<std::string> walk(KeyedFile& f) {
   std::vector<std::string> v;

@@ -125,7 +125,6 @@ std::vector<Step> scenario() {
   return s;
 }
 
-using State = std::map<std::string, std::string>;
 
 FileStatus apply(KeyedFile& f, const Step& s, State& model) {
   std::string rec = record_of(s.key, s.length, static_cast<char>('a' + s.length % 26));
@@ -137,12 +136,6 @@ FileStatus apply(KeyedFile& f, const Step& s, State& model) {
       model[s.key] = rec;
   }
   return st;
-}
-
-std::vector<std::string> values(const State& m) {
-  std::vector<std::string> v;
-  for (const auto& [k, r] : m) v.push_back(r);
-  return v;
 }
 
 TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the keyed file tests.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,16 @@
 namespace gm::test {
 
 inline std::string st(FileStatus s) { return std::string(s.text()); }
+
+// The records a test expects a file to hold, by key.
+using State = std::map<std::string, std::string>;
+
+// Those records in key order, as a walk of the file gives them.
+inline std::vector<std::string> values(const State& m) {
+  std::vector<std::string> v;
+  for (const auto& [k, r] : m) v.push_back(r);
+  return v;
+}
 
 // Every record of a file in key order, read with open_input; "status" is
 // the open's status ("00" when it opened).

@@ -41,7 +41,6 @@ Change change_for(unsigned round, unsigned i) {
   return c;
 }
 
-using State = std::map<std::string, std::string>;
 
 // The status the change must have on this state, and the state after it.
 std::string apply_change(const Change& c, State& s) {
@@ -57,12 +56,6 @@ std::string apply_change(const Change& c, State& s) {
     s.erase(c.key);
   }
   return "00";
-}
-
-std::vector<std::string> values(const State& m) {
-  std::vector<std::string> v;
-  for (const auto& [k, r] : m) v.push_back(r);
-  return v;
 }
 
 struct Report {

@@ -20,18 +20,12 @@
 namespace gm::test {
 namespace {
 
-using Model = std::map<std::string, std::string>;
+using Model = State;
 
 std::string key_of(int i) {
   char k[16];
   std::snprintf(k, sizeof k, "%06d", i);
   return k;
-}
-
-std::vector<std::string> values(const Model& m) {
-  std::vector<std::string> v;
-  for (const auto& [k, r] : m) v.push_back(r);
-  return v;
 }
 
 std::vector<std::string> walk(KeyedFile& f) {

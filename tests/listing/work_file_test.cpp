@@ -116,11 +116,11 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
       {"    ", "0229^^"}, {"    ", "0231^^"}, {"SUN5", "03^^87"}, {"SAT^", "^^^^88"},
   };
   ListingRun r;
-  std::vector<MemletValues> specs;
+  std::vector<MemletValues> values;
   for (std::size_t i = 0; i < memlets.size(); ++i)
-    specs.push_back({"0000" + two_digits(static_cast<int>(i + 1)), "", memlets[i].day, memlets[i].date,
+    values.push_back({"0000" + two_digits(static_cast<int>(i + 1)), "", memlets[i].day, memlets[i].date,
                      "M" + std::to_string(i + 1)});
-  r.open_memlets(specs);
+  r.open_memlets(values);
   r.request("020187", "040187", 'P');  // 28 + 31 + 1 days
   r.list();
 
@@ -131,7 +131,7 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
     bool any = false;
     for (std::size_t m = 0; m < memlets.size(); ++m) {
       if (expected_falls_on(memlets[m].day, memlets[m].date, d)) {
-        expected.push_back(work_key(yymmdd(d), "", specs[m].number));
+        expected.push_back(work_key(yymmdd(d), "", values[m].number));
         any = true;
       }
     }
