@@ -43,8 +43,7 @@ FileStatus KeyedFile::Impl::stage(EntryType type, std::string_view payload) {
   if (type != kPut && !present) return status::not_found;
   const std::size_t at = b.entries.size();
   b.entries.resize(at + kEntryHeaderSize + payload.size());
-  encode_entry(b.entries.data() + at, type, payload.data(), payload.size());
-  set_member(b.entries.data() + at, true);
+  encode_entry(b.entries.data() + at, type, payload.data(), payload.size(), kMember);
   ++b.count;
   b.present[std::move(key)] = type != kDelete;
   return status::success;

@@ -79,21 +79,28 @@ inline void encode_file_header(char* out, std::size_t key_length) {
 
 inline bool has_magic(const char* p) { return std::memcmp(p, kMagic, 8) == 0; }
 
-// Entry header: masked CRC of bytes 4.. of the entry (length, type, zero,
-// payload), the payload length, the type and a zero byte.
-inline std::size_t encode_entry(char* out, EntryType type, const char* payload, std::size_t n) {
+// The masked CRC an entry's header holds: over bytes 4.. of the entry
+// (length, type, flag, payload).
+inline std::uint32_t entry_crc(const char* entry) {
+  return crc32c_mask(crc32c(entry + 4, 4 + get16(entry + 4)));
+}
+
+// Entry header: the masked CRC, the payload length, the type and a flag
+// byte (0 on its own, kMember in a group).
+inline std::size_t encode_entry(char* out, EntryType type, const char* payload, std::size_t n,
+                                char flag = 0) {
   put16(out + 4, static_cast<std::uint16_t>(n));
   out[6] = static_cast<char>(type);
-  out[7] = 0;
+  out[7] = flag;
   std::memcpy(out + kEntryHeaderSize, payload, n);
-  put32(out, crc32c_mask(crc32c(out + 4, 4 + n)));
+  put32(out, entry_crc(out));
   return kEntryHeaderSize + n;
 }
 
 // Marks an encoded entry as a group's member, or as standalone again.
 inline void set_member(char* entry, bool member) {
   entry[7] = member ? kMember : 0;
-  put32(entry, crc32c_mask(crc32c(entry + 4, 4 + get16(entry + 4))));
+  put32(entry, entry_crc(entry));
 }
 
 // A group header for the n member bytes at `members` (which follow it).

@@ -41,7 +41,7 @@ bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len)
 bool entry_checks_out(const char* p, std::size_t avail, std::size_t key_length) {
   std::uint16_t len;
   return avail >= kEntryHeaderSize && plausible_header(p, key_length, len) &&
-         avail >= kEntryHeaderSize + len && get32(p) == crc32c_mask(crc32c(p + 4, 4 + len));
+         avail >= kEntryHeaderSize + len && get32(p) == entry_crc(p);
 }
 
 // The unit of the log at p (an entry on its own, or a whole group) when it
@@ -61,7 +61,7 @@ std::size_t unit_at(const char* p, std::size_t avail, std::size_t key_length, st
     need = size;
     return 0;
   }
-  if (get32(p) != crc32c_mask(crc32c(p + 4, 4 + len))) return 0;
+  if (get32(p) != entry_crc(p)) return 0;
   if (p[6] != kGroup) return size;
   const std::uint32_t n = get32(p + kEntryHeaderSize);
   if (n == 0 || n > kMaxGroupBytes) return 0;
@@ -113,7 +113,7 @@ class Replayer {
   explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
 
   void add(const char* entry) {
-    const Slot s{prefix_of(entry_payload(entry)), entry};
+    const Slot s{RecordIndex::prefix_of({entry_payload(entry), key_length_}), entry};
     const std::size_t size = kEntryHeaderSize + entry_length(entry);
     if (tail_.empty() && entry[6] == kPut && (run_.empty() || less(run_.back(), s))) {
       run_.push_back(s);
@@ -213,14 +213,6 @@ class Replayer {
     return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
   }
 
-  // RecordIndex::prefix_of, read straight from the entry.
-  std::uint64_t prefix_of(const char* key) const {
-    std::uint64_t v = 0;
-    std::memcpy(&v, key, key_length_ < 8 ? key_length_ : 8);
-    if constexpr (std::endian::native == std::endian::big) return v;
-    return __builtin_bswap64(v);
-  }
-
   std::size_t key_length_;
   std::size_t expected_ = 0;
   Slots run_, tail_;
@@ -259,7 +251,7 @@ bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
       // Its length may itself be torn: the largest entry's extent.
       extent = kMaxEntry;
       single = true;
-    } else if (n >= kGroupHeaderSize && get32(t) == crc32c_mask(crc32c(t + 4, 4 + len))) {
+    } else if (n >= kGroupHeaderSize && get32(t) == entry_crc(t)) {
       // A whole group header that claims more than a group may hold was
       // never written so.
       if (get32(t + kEntryHeaderSize) > kMaxGroupBytes) return false;

@@ -58,15 +58,6 @@ std::size_t RecordIndex::memory_bytes() const {
          firsts_.capacity() * sizeof(std::uint64_t) + table_.capacity() * sizeof(std::uint64_t);
 }
 
-std::uint64_t RecordIndex::prefix_of(std::string_view key) {
-  // Big-endian, zero-padded: numeric order of prefixes agrees with byte order.
-  unsigned char b[8] = {};
-  std::memcpy(b, key.data(), std::min<std::size_t>(key.size(), 8));
-  std::uint64_t p = 0;
-  for (unsigned char c : b) p = p << 8 | c;
-  return p;
-}
-
 std::string_view RecordIndex::key_of(const char* entry) const {
   return {log_format::entry_payload(entry), key_length_};
 }

@@ -4,7 +4,9 @@
 // so an insert moves at most one chunk's slots and a lookup touches two short
 // arrays. Each slot carries the key's first eight bytes as a number, so most
 // comparisons never touch the record.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -85,7 +87,13 @@ class RecordIndex {
 
   // A key's first eight bytes as a big-endian number, zero-padded: numbers
   // compare as the keys' first bytes do.
-  static std::uint64_t prefix_of(std::string_view key);
+  // Big-endian, zero-padded: numeric order of prefixes agrees with byte order.
+  static std::uint64_t prefix_of(std::string_view key) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, key.data(), key.size() < 8 ? key.size() : 8);
+    if constexpr (std::endian::native == std::endian::big) return v;
+    return __builtin_bswap64(v);
+  }
 
   // Bytes held by the index itself.
   std::size_t memory_bytes() const;
