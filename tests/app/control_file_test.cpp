@@ -76,9 +76,7 @@ TEST(ControlFile, WritesTheNameWithoutTrailingSpacesAndCrLf) {
   EXPECT_TRUE(write_control_file(Field<30>()));
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "\r\n");
   // Nothing but the control file: no temporary stays behind.
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"GOMEMLET.CTL"});
+  EXPECT_EQ(TempDir::names(), std::vector<std::string>{"GOMEMLET.CTL"});
 }
 
 TEST(ControlFile, TheNameIsWrittenInUtf8AndReadBackTheSame) {

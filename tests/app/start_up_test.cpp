@@ -31,13 +31,6 @@ struct FirstKeySnapshot {
   }
 };
 
-std::vector<std::string> directory_listing() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
@@ -61,7 +54,7 @@ TEST(StartUp, FirstRunInAnEmptyDirectoryCreatesBothFiles) {
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "MEMLETS.DAT\r\n");
   EXPECT_EQ(run.records(), std::vector<std::string>{initial_control_record()});
   EXPECT_EQ(run.state->last_memlet_number.str(), "000000");
-  EXPECT_EQ(directory_listing(), (std::vector<std::string>{"GOMEMLET.CTL", "MEMLETS.DAT"}));
+  EXPECT_EQ(TempDir::names(), (std::vector<std::string>{"GOMEMLET.CTL", "MEMLETS.DAT"}));
   expect_console_restored(run);
 }
 
@@ -149,7 +142,7 @@ TEST(StartUp, ATypedNameBecomesItsUtf8NameOnDiskAndIsOfferedAgain) {
     run.console.type("E");
     EXPECT_EQ(run_program(*run.state), 0);
     EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), c.on_disk + "\r\n");
-    EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", c.on_disk}));
+    EXPECT_EQ(TempDir::names(), sorted({"GOMEMLET.CTL", c.on_disk}));
     EXPECT_EQ(run.records(c.on_disk), std::vector<std::string>{initial_control_record()});
 
     RunState again(run.console, run.clock, run.printer, *run.files);
@@ -160,7 +153,7 @@ TEST(StartUp, ATypedNameBecomesItsUtf8NameOnDiskAndIsOfferedAgain) {
     ASSERT_TRUE(first.screen);
     EXPECT_EQ(first.screen->text(21, 35, 30), Field<30>(c.typed).str());
     EXPECT_EQ(again.memlet_file_name.str(), Field<30>(c.typed).str());
-    EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", c.on_disk}));
+    EXPECT_EQ(TempDir::names(), sorted({"GOMEMLET.CTL", c.on_disk}));
   }
 }
 
@@ -178,7 +171,7 @@ TEST(StartUp, AMemletFileNamedByAnOlderBuildIsStillOpened) {
   run.console.press(keys::enter).type("E");
   EXPECT_EQ(run_program(s), 0);
   EXPECT_EQ(s.last_memlet_number.str(), "000004");
-  EXPECT_EQ(directory_listing(), sorted({"GOMEMLET.CTL", old_name}));
+  EXPECT_EQ(TempDir::names(), sorted({"GOMEMLET.CTL", old_name}));
   EXPECT_EQ(TempDir::read_file(old_name), before);
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "Caf\xC3\xA9 M\xC3\xBCller.DAT\r\n");
 
@@ -220,7 +213,7 @@ TEST(StartUp, BlankNameEndsWithTheControlRecordErrorAfterOneKey) {
   EXPECT_EQ(row1[1], kControlError);
   EXPECT_EQ(run.console.keys_left(), 1u);
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "\r\n");
-  EXPECT_EQ(directory_listing(), std::vector<std::string>{"GOMEMLET.CTL"});
+  EXPECT_EQ(TempDir::names(), std::vector<std::string>{"GOMEMLET.CTL"});
   expect_console_restored(run);
   // The run stops at the error: no screen is cleared after it.
   EXPECT_EQ(run.screen().text(1, 1, 28), kControlError);
@@ -289,7 +282,7 @@ TEST(EndOfInput, AtThePromptEndsCleanlyAndKeepsTheRememberedName) {
   EXPECT_EQ(run_program(*run.state), 0);
   expect_console_restored(run);
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "MEMLETS.DAT\r\n");
-  EXPECT_EQ(directory_listing(), std::vector<std::string>{"GOMEMLET.CTL"});
+  EXPECT_EQ(TempDir::names(), std::vector<std::string>{"GOMEMLET.CTL"});
 }
 
 TEST(EndOfInput, OnTheMainScreenEndsAsEDoes) {
@@ -346,7 +339,7 @@ TEST_P(RefusedMemletFile, ShowsTheErrorAndLeavesItAlone) {
   c.prepare();
   TempDir::write_file("GOMEMLET.CTL", c.file_name + "\r\n");
   const std::string before = fingerprint(c.file_name);
-  const auto listing = directory_listing();
+  const auto listing = TempDir::names();
   std::vector<std::string> row1;
   run.console.before_read = [&](ScriptedConsole& con) { row1.push_back(con.screen().text(1, 1, 28)); };
   run.console.press(keys::enter).type("k").type("E");
@@ -357,7 +350,7 @@ TEST_P(RefusedMemletFile, ShowsTheErrorAndLeavesItAlone) {
   expect_console_restored(run);
   EXPECT_FALSE(run.state->memlet_file.is_open());
   EXPECT_EQ(fingerprint(c.file_name), before);
-  EXPECT_EQ(directory_listing(), listing);
+  EXPECT_EQ(TempDir::names(), listing);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -38,13 +38,6 @@ bool is_link_to(const char* path, const char* target) {
 }
 
 // The names in the working directory, to see that nothing was left behind.
-std::vector<std::string> names_here() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<MemletValues> every_day_memlets(int count) {
   std::vector<MemletValues> memlets;
   for (int n = 1; n <= count; ++n) {
@@ -95,7 +88,7 @@ TEST_P(ControlFileAside, IsNeitherFollowedNorWaitedOnAndTheNameIsRemembered) {
   write_memlet_file("M.DAT", memlets, "000012");
   const std::string before = TempDir::read_file("M.DAT");
   GetParam().make();
-  const std::vector<std::string> names = names_here();
+  const std::vector<std::string> names = TempDir::names();
   {
     ProofProgram p(GOMEMLET_BINARY, dir.path());
     ASSERT_TRUE(p.open_main_screen(typed("M.DAT"), kWait)) << p.pty().screen().dump();
@@ -107,7 +100,7 @@ TEST_P(ControlFileAside, IsNeitherFollowedNorWaitedOnAndTheNameIsRemembered) {
   std::vector<std::string> expected = names;
   expected.push_back("GOMEMLET.CTL");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(names_here(), expected);  // no temporary left behind
+  EXPECT_EQ(TempDir::names(), expected);  // no temporary left behind
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,11 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20000ms;
 
-std::string shipped_help() {
-  std::ifstream in(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class TerminalFaults : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -17,11 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 5000ms;
 
-std::string shipped_help() {
-  std::ifstream in(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class StartUpE2E : public ::testing::Test {
  protected:
   PtySession::Options options() const {

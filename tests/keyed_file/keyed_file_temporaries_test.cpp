@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> names_here() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 ino_t inode_of(const char* path) {
   struct stat st {};
   return ::stat(path, &st) == 0 ? st.st_ino : 0;
@@ -53,7 +46,7 @@ TEST_P(BesideTheFile, AFixedTemporaryNameIsNeverOpenedByCreationOrCompaction) {
   const auto neighbour = fs::symlink_status("M.DAT.kftmp").type();
   const std::string neighbour_bytes =
       neighbour == fs::file_type::regular ? TempDir::read_file("M.DAT.kftmp") : "";
-  std::vector<std::string> names = names_here();
+  std::vector<std::string> names = TempDir::names();
   names.push_back("M.DAT");
   std::sort(names.begin(), names.end());
 
@@ -81,7 +74,7 @@ TEST_P(BesideTheFile, AFixedTemporaryNameIsNeverOpenedByCreationOrCompaction) {
     EXPECT_EQ(TempDir::read_file("M.DAT.kftmp"), neighbour_bytes);
   }
   EXPECT_EQ(TempDir::read_file("OTHER.DAT"), other);
-  EXPECT_EQ(names_here(), names);  // no temporary left behind
+  EXPECT_EQ(TempDir::names(), names);  // no temporary left behind
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,15 @@ TempDir::~TempDir() {
 std::string TempDir::read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string shipped_help() { return TempDir::read_file(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP"); }
+
+std::vector<std::string> TempDir::names() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void TempDir::write_file(const std::string& name, std::string_view bytes) {

@@ -42,6 +42,9 @@ class MemoryPrinter : public Printer {
   int line_ = 0;
 };
 
+// The help text shipped with the program, as it is in the source tree.
+std::string shipped_help();
+
 // Creates a fresh directory and makes it the working directory; restores
 // the old one and removes the directory (and its files) when destroyed.
 class TempDir {
@@ -55,6 +58,8 @@ class TempDir {
   static std::string read_file(const std::string& name);
   static void write_file(const std::string& name, std::string_view bytes);
   static bool exists(const std::string& name);
+  // The names in the working directory, sorted.
+  static std::vector<std::string> names();
 
  private:
   std::string path_;

@@ -139,10 +139,7 @@ PtySession::PtySession(const std::string& binary, Options options) {
   for (auto& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
   std::string path = binary;
-  std::vector<std::string> arguments = options.arguments;
-  std::vector<char*> argv = {path.data()};
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = {path.data(), nullptr};
   start([&] { execve(path.c_str(), argv.data(), env.data()); }, options);
 }
 
@@ -337,7 +334,8 @@ bool PtySession::waiting_for_key() {
   if (!running()) return false;
   int unread = 0;
   if (::ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
-  std::ifstream f("/proc/" + std::to_string(pid_) + "/syscall");
+  // The program itself: under job control pid_ is the shell-like leader.
+  std::ifstream f("/proc/" + std::to_string(program_) + "/syscall");
   std::string line;
   return std::getline(f, line) && blocked_without_timeout(line);
 }

@@ -34,7 +34,6 @@ class PtySession {
     std::string term = "xterm";
     int rows = 25;
     int columns = 80;
-    std::vector<std::string> arguments{};  // for a binary
     // Runs the program as a job of a shell: in a process group of its own,
     // in the foreground, under a session leader that waits for it. Only so
     // does SIGTSTP stop it (the kernel never stops an orphaned group).

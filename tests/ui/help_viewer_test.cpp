@@ -319,11 +319,6 @@ TEST_F(HelpViewerTest, GivesTheScreenBackThroughTheFunctionItIsHanded) {
 }
 
 // The help text that ships with the program.
-std::string shipped_help() {
-  std::ifstream in(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ShippedHelpText, KeepsToThePageRules) {
   const std::string text = shipped_help();
   ASSERT_FALSE(text.empty());

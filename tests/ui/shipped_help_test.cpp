@@ -16,13 +16,6 @@
 namespace gm::test {
 namespace {
 
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string shipped_help() { return read_whole(std::string(GOMEMLET_SOURCE_DIR) + "/GOMEMLET.HLP"); }
-
 // Paging with Enter through the whole text shows ten pages of text and goes
 // straight back to the main screen after the last one.
 TEST(ShippedHelp, TheLastKeyReturnsWithoutAnEmptyPage) {
@@ -50,7 +43,7 @@ TEST(ShippedHelp, TheLastKeyReturnsWithoutAnEmptyPage) {
 TEST(ShippedHelp, QuotedMessagesAreTheProgramsOwn) {
   std::string sources;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(GOMEMLET_SOURCE_DIR) + "/src")) {
-    if (entry.is_regular_file()) sources += read_whole(entry.path());
+    if (entry.is_regular_file()) sources += TempDir::read_file(entry.path().string());
   }
   const std::string help = shipped_help();
   int quoted = 0;
