@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "keyed_file/file_layer.h"
 #include "keyed_file/file_path.h"
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
@@ -27,14 +28,6 @@ int create_aside(const std::string& base, std::string& aside) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-bool sync_directory(const char* dir) {
-  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // The control file rewritten where it is, when no file can be made beside
@@ -83,7 +76,7 @@ bool write_control_file(const Field<30>& memlet_file_name) {
   if (fd >= 0) {
     bool ok = write_all(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(aside.c_str(), target.c_str()) == 0) return sync_directory(".");
+    if (ok && std::rename(aside.c_str(), target.c_str()) == 0) return PosixFileLayer().sync_dir(".") == 0;
     ::unlink(aside.c_str());
   }
   return rewrite_in_place(target, content);

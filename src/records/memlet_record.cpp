@@ -27,13 +27,18 @@ void subtract_one(Field<6>& number) {
   set_value(number, v < 0 ? -v : v);
 }
 
-int description_length_value(const Field<3>& description_length) {
+int description_length_value(const char* digits) {
   int n = 0;
-  for (char ch : description_length.c) {
+  for (int i = 0; i < 3; ++i) {
+    const char ch = digits[i];
     if (ch < '0' || ch > '9') return 400;
     n = n * 10 + (ch - '0');
   }
   return n > 400 ? 400 : n;
+}
+
+int description_length_value(const Field<3>& description_length) {
+  return description_length_value(description_length.data());
 }
 
 void put_description_length(Field<3>& description_length, int length) {

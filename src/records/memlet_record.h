@@ -71,6 +71,8 @@ void subtract_one(Field<6>& number);
 // The three-digit description length of the memlet and the work record, as
 // a number; above 400 or not a number counts as 400.
 int description_length_value(const Field<3>& description_length);
+// The same read from the three characters at `digits`.
+int description_length_value(const char* digits);
 void put_description_length(Field<3>& description_length, int length);
 // description_length as a number, as above.
 inline int stored_description_length(const MemletRecord& record) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 
 #include "records/memlet_falls_on.h"
+#include "records/memlet_record.h"
+#include "records/work_record.h"
 #include "platform/cp437.h"
 #include "tool/text_scan.h"
 
@@ -16,7 +19,6 @@ namespace {
 constexpr std::size_t detail_width = 74;
 constexpr std::size_t text_column = 24;  // where a description line starts
 constexpr std::size_t line_width = 50;
-constexpr std::string_view no_activity_text = "**** No activities scheduled ****";
 
 std::string_view weekday_text(const Field<3>& name) {
   static constexpr std::string_view texts[] = {"MONDAY,", "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
@@ -35,17 +37,10 @@ std::string_view month_text(int month) {
 // The description a record holds: its stored length, never more than the
 // record has, at most 400.
 std::string_view description_of(std::string_view record) {
-  std::size_t n = 0;
-  for (std::size_t i = 26; i < 29; ++i) {
-    const char c = record[i];
-    if (c < '0' || c > '9') {
-      n = 400;
-      break;
-    }
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-  }
+  const auto n = static_cast<std::size_t>(
+      description_length_value(record.data() + offsetof(MemletRecord, description_length)));
   const std::size_t held = record.size() - MemletRecord::fixed_length;
-  return record.substr(MemletRecord::fixed_length, std::min({n, held, std::size_t{400}}));
+  return record.substr(MemletRecord::fixed_length, std::min(n, held));
 }
 
 // Line k (0-7) of the description, blanks after its end.
@@ -227,7 +222,7 @@ std::string agenda_heading(const AgendaDay& day) {
 std::string agenda_first_line(std::string_view record) {
   std::string line(detail_width, ' ');
   // A memlet numbered 999999 shows as the report shows it: text only.
-  if (record.substr(0, 6) != "999999") put_number_and_time(record, line.data());
+  if (record.substr(0, 6) != no_activity_number) put_number_and_time(record, line.data());
   const std::string_view text = description_line(description_of(record), 0);
   text.copy(line.data() + text_column, text.size());
   return line;
@@ -341,7 +336,7 @@ void Agenda::write_report(std::ostream& stream) {
       *p++ = '\n';
       const std::string_view description = description_of(r);
       std::memset(prefix, ' ', text_column);
-      if (r.substr(0, 6) != "999999") put_number_and_time(r, prefix);
+      if (r.substr(0, 6) != no_activity_number) put_number_and_time(r, prefix);
       // The first line carries number and time; the others only their text,
       // up to the first blank line or the eighth.
       std::size_t n = trimmed_line_length(description, 0);
