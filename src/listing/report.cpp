@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records/memlet_record.h"
+#include "records/report_text.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -14,21 +15,6 @@ constexpr std::string_view blank_print_line(
 static_assert(blank_print_line.size() == 80);
 
 bool to_printer(const ListingRun& s) { return s.listing.output_choice == 'P'; }
-
-std::string_view weekday_text(const Field<3>& name) {
-  static constexpr std::string_view texts[] = {"MONDAY,",  "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
-                                               "FRIDAY,",  "SATURDAY,", "SUNDAY,"};
-  const int number = weekday_number_of(name.view());
-  return number == 0 ? "" : texts[number - 1];
-}
-
-std::string_view month_text(const Field<2>& month) {
-  static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                               "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                               "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-  const int m = two_digit_number(month.data());
-  return m >= 1 && m <= 12 ? texts[m - 1] : "";
-}
 
 std::string_view description_line(const ListingRun& s, int k) {
   return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
@@ -136,8 +122,8 @@ void day_heading(ListingRun& s, const WorkRecord& work) {
 
 Field<29> compose_heading_date(const WorkRecord& work) {
   Field<29> source;
-  std::string_view weekday = weekday_text(work.weekday_name);
-  std::string_view month = month_text(work.work_month);
+  std::string_view weekday = weekday_heading_text(work.weekday_name.view());
+  std::string_view month = month_name(two_digit_number(work.work_month.data()));
   weekday.copy(source.data(), weekday.size());
   month.copy(source.data() + 11, month.size());
   source[22] = work.work_day[0] == '0' ? ' ' : work.work_day[0];
@@ -148,17 +134,7 @@ Field<29> compose_heading_date(const WorkRecord& work) {
 
   // Leading blanks dropped, every run of blanks cut to one.
   Field<29> text;
-  std::size_t out = 0;
-  bool after_blank = true;
-  for (char ch : source.c) {
-    if (ch == ' ') {
-      if (after_blank) continue;
-      after_blank = true;
-    } else {
-      after_blank = false;
-    }
-    text[out++] = ch;
-  }
+  squeeze_blanks(source.data(), source.width, text.data());
   return text;
 }
 
@@ -171,18 +147,7 @@ Field<58> heading_line(const WorkRecord& work) {
 }
 
 void put_number_and_time(const WorkRecord& work, Field<74>& detail_line) {
-  // The low five digits with leading zeros blanked and "(" floating in
-  // front of the first digit shown; the last digit is always shown.
-  const char* digits = work.work_number.data() + 1;
-  int first = 0;
-  while (first < 4 && digits[first] == '0') ++first;
-  detail_line[static_cast<std::size_t>(first)] = '(';
-  std::memcpy(detail_line.data() + first + 1, digits + first, static_cast<std::size_t>(5 - first));
-  detail_line[6] = ')';
-  if (!(work.work_time == "     " || work.work_time == "  :  ")) {
-    std::memcpy(detail_line.data() + 16, work.work_time.data(), 5);
-    if (detail_line[16] == '0') detail_line[16] = ' ';
-  }
+  put_number_and_time(work.work_number.data(), work.work_time.data(), detail_line.data());
 }
 
 void report_detail(ListingRun& s, Report& report) {

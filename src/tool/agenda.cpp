@@ -9,6 +9,7 @@
 
 #include "records/memlet_falls_on.h"
 #include "records/memlet_record.h"
+#include "records/report_text.h"
 #include "records/work_record.h"
 #include "platform/cp437.h"
 #include "tool/text_scan.h"
@@ -19,20 +20,6 @@ namespace {
 constexpr std::size_t detail_width = 74;
 constexpr std::size_t text_column = 24;  // where a description line starts
 constexpr std::size_t line_width = 50;
-
-std::string_view weekday_text(const Field<3>& name) {
-  static constexpr std::string_view texts[] = {"MONDAY,", "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
-                                               "FRIDAY,", "SATURDAY,", "SUNDAY,"};
-  const int number = weekday_number_of(name.view());
-  return number == 0 ? "" : texts[number - 1];
-}
-
-std::string_view month_text(int month) {
-  static constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                               "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                               "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-  return month >= 1 && month <= 12 ? texts[month - 1] : "";
-}
 
 // The description a record holds: its stored length, never more than the
 // record has, at most 400.
@@ -170,19 +157,7 @@ class Output {
 };
 
 void put_number_and_time(std::string_view record, char* line) {
-  // The low five digits, leading zeros blanked, "(" in front of the first
-  // digit shown and ")" in position 7.
-  const char* digits = record.data() + 1;
-  int first = 0;
-  while (first < 4 && digits[first] == '0') ++first;
-  line[first] = '(';
-  std::memcpy(line + first + 1, digits + first, static_cast<std::size_t>(5 - first));
-  line[6] = ')';
-  const std::string_view time = record.substr(6, 5);
-  if (!(time == "     " || time == "  :  ")) {
-    std::memcpy(line + 16, time.data(), 5);
-    if (line[16] == '0') line[16] = ' ';
-  }
+  gm::put_number_and_time(record.data(), record.data() + offsetof(MemletRecord, time_hour), line);
 }
 
 }  // namespace
@@ -192,8 +167,8 @@ std::string agenda_heading(const AgendaDay& day) {
   // dropped and every run of blanks cut to one.
   std::array<char, 30> source;
   source.fill(' ');
-  const std::string_view weekday = weekday_text(day.day.weekday_name);
-  const std::string_view month = month_text(two_digits(day.day.date_month.data()));
+  const std::string_view weekday = weekday_heading_text(day.day.weekday_name.view());
+  const std::string_view month = month_name(two_digits(day.day.date_month.data()));
   weekday.copy(source.data(), weekday.size());
   month.copy(source.data() + 11, month.size());
   source[22] = day.day.date_day[0] == '0' ? ' ' : day.day.date_day[0];
@@ -206,16 +181,9 @@ std::string agenda_heading(const AgendaDay& day) {
   source[28] = static_cast<char>('0' + year % 10);
   std::string text(12, ' ');
   text += "THINGS TO DO FOR ";
-  bool after_blank = true;
-  for (char ch : source) {
-    if (ch == ' ') {
-      if (after_blank) continue;
-      after_blank = true;
-    } else {
-      after_blank = false;
-    }
-    text += ch;
-  }
+  const std::size_t from = text.size();
+  text.resize(from + source.size());
+  text.resize(from + squeeze_blanks(source.data(), source.size(), text.data() + from));
   return std::string(trim_right(text));
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+// The pieces of the report by day that the listing and the companion tool's
+// agenda compose alike: the words of a heading's date, blanks squeezed out
+// of it, and a detail line's number and time.
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "records/memlet_record.h"
+
+namespace gm {
+
+// "MONDAY," ... "SUNDAY," for a weekday name ("MON"), "" for anything else.
+constexpr std::string_view weekday_heading_text(std::string_view weekday_name) {
+  constexpr std::string_view texts[] = {"MONDAY,", "TUESDAY,", "WEDNESDAY,", "THURSDAY,",
+                                        "FRIDAY,", "SATURDAY,", "SUNDAY,"};
+  const int number = weekday_number_of(weekday_name);
+  return number == 0 ? "" : texts[number - 1];
+}
+
+// "JANUARY" ... "DECEMBER" for 1 to 12, "" for anything else.
+constexpr std::string_view month_name(int month) {
+  constexpr std::string_view texts[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                        "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                        "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  return month >= 1 && month <= 12 ? texts[month - 1] : "";
+}
+
+// Copies the n bytes at source to out with leading blanks dropped and every
+// run of blanks cut to one; returns how many were written.
+inline std::size_t squeeze_blanks(const char* source, std::size_t n, char* out) {
+  std::size_t written = 0;
+  bool after_blank = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = source[i];
+    if (ch == ' ') {
+      if (after_blank) continue;
+      after_blank = true;
+    } else {
+      after_blank = false;
+    }
+    out[written++] = ch;
+  }
+  return written;
+}
+
+// A detail line's number and time from a six-digit number and a five-byte
+// time: the low five digits with leading zeros blanked and "(" floating in
+// front of the first digit shown (the last is always shown), ")" in
+// position 7; the time at position 17 unless it is blank, its leading zero
+// blanked.
+inline void put_number_and_time(const char* number, const char* time, char* line) {
+  const char* digits = number + 1;
+  int first = 0;
+  while (first < 4 && digits[first] == '0') ++first;
+  line[first] = '(';
+  std::memcpy(line + first + 1, digits + first, static_cast<std::size_t>(5 - first));
+  line[6] = ')';
+  const std::string_view t(time, 5);
+  if (!(t == "     " || t == "  :  ")) {
+    std::memcpy(line + 16, time, 5);
+    if (line[16] == '0') line[16] = ' ';
+  }
+}
+
+}  // namespace gm
