@@ -31,21 +31,20 @@ FileStatus KeyedFile::commit_batch() {
 
 FileStatus KeyedFile::Impl::stage(EntryType type, std::string_view payload) {
   StagedBatch& b = *batch;
-  std::string key(payload.substr(0, key_length));
-  bool present;
-  if (auto it = b.present.find(key); it != b.present.end()) {
-    present = it->second;
-  } else {
+  // A key the batch has not touched yet is as the file holds it (the index
+  // does not change while a batch is open).
+  auto [it, fresh] = b.present.try_emplace(std::string(payload.substr(0, key_length)));
+  if (fresh) {
     RecordIndex::Cursor at;
-    present = index.find(key, at);
+    it->second = index.find(it->first, at);
   }
-  if (type == kPut && present) return status::duplicate_key;
-  if (type != kPut && !present) return status::not_found;
+  if (type == kPut && it->second) return status::duplicate_key;
+  if (type != kPut && !it->second) return status::not_found;
   const std::size_t at = b.entries.size();
   b.entries.resize(at + kEntryHeaderSize + payload.size());
   encode_entry(b.entries.data() + at, type, payload.data(), payload.size(), kMember);
   ++b.count;
-  b.present[std::move(key)] = type != kDelete;
+  it->second = type != kDelete;
   return status::success;
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "keyed_file/file_path.h"
@@ -66,17 +65,15 @@ int KeyedFile::Impl::create_temporary(std::string& temp, int& temp_handle) {
 }
 
 FileStatus KeyedFile::Impl::take_name() {
-  if (!follow_links) {
-    // The name itself, which must not be a link: the open refuses one.
-    temp_path = path + ".kftmp";
-    dir = directory_of(path);
-    return status::success;
+  // Without following links the name itself is taken, which must not be a
+  // link: the open refuses one.
+  if (follow_links) {
+    std::string real;
+    if (int e = files.resolve(path, real); e != 0) return status_for_open_error(e);
+    // Compaction and creation then write beside the real file and rename
+    // onto it, and a symbolic link to it stays a link.
+    path = std::move(real);
   }
-  std::string real;
-  if (int e = files.resolve(path, real); e != 0) return status_for_open_error(e);
-  // Compaction and creation then write beside the real file and rename onto
-  // it, and a symbolic link to it stays a link.
-  path = std::move(real);
   temp_path = path + ".kftmp";
   dir = directory_of(path);
   return status::success;
