@@ -41,6 +41,13 @@ void set_settings(int fd, const termios& settings) noexcept {
   }
 }
 
+// The user's screen and settings given back; raw_on is left to the caller.
+void give_back(const SavedTerminal& t) noexcept {
+  if (t.raw_on && t.screen_fd >= 0)
+    write_fully(t.screen_fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
+  set_settings(t.fd, t.original);
+}
+
 void notify(const SavedTerminal& t, char event) noexcept {
   if (t.event_write_fd < 0) return;
   [[maybe_unused]] const ssize_t n = ::write(t.event_write_fd, &event, 1);
@@ -89,8 +96,7 @@ void on_stop(int sig) {
   SavedTerminal* t = g_saved_terminal.load();
   const bool was_raw = t != nullptr && t->raw_on;
   if (was_raw) {
-    if (t->screen_fd >= 0) write_fully(t->screen_fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
-    set_settings(t->fd, t->original);
+    give_back(*t);
     t->resumed = 0;
   }
   struct sigaction stop {}, ours {};
@@ -122,6 +128,24 @@ void restore_at_exit() { restore_now(); }
   std::abort();
 }
 
+// The signals besides the ending ones, each with its handler; install and
+// remove walk this one list, in the same order.
+struct Handled {
+  int sig;
+  void (*handler)(int);
+  int flags;
+};
+constexpr std::size_t kOtherSignalCount = 5;
+const Handled* other_signals() {
+  static const Handled handled[] = {{SIGHUP, on_hangup, SA_RESTART},
+                                    {SIGWINCH, on_resize, SA_RESTART},
+                                    {SIGCONT, on_continue, SA_RESTART},
+                                    {SIGTSTP, on_stop, SA_RESTART},
+                                    {SIGPIPE, SIG_IGN, 0}};
+  static_assert(std::size(handled) == kOtherSignalCount);
+  return handled;
+}
+
 void install_handler(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction sa {};
   sa.sa_handler = handler;
@@ -134,11 +158,8 @@ void install_handler(int sig, void (*handler)(int), int flags, struct sigaction*
 
 void restore_saved_terminal(SavedTerminal& t) noexcept {
   if (!t.saved) return;
-  if (t.raw_on && t.screen_fd >= 0) {
-    write_fully(t.screen_fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
-  }
+  give_back(t);
   t.raw_on = 0;
-  set_settings(t.fd, t.original);
 }
 
 void enter_saved_raw_mode(const SavedTerminal& t) noexcept {
@@ -167,19 +188,18 @@ void TerminalHooks::install(SavedTerminal& t) {
 
   int i = 0;
   for (int sig : kEndingSignals) install_handler(sig, on_ending_signal, SA_RESETHAND, &previous_[i++]);
-  install_handler(SIGHUP, on_hangup, SA_RESTART, &previous_[i++]);
-  install_handler(SIGWINCH, on_resize, SA_RESTART, &previous_[i++]);
-  install_handler(SIGCONT, on_continue, SA_RESTART, &previous_[i++]);
-  install_handler(SIGTSTP, on_stop, SA_RESTART, &previous_[i++]);
-  install_handler(SIGPIPE, SIG_IGN, 0, &previous_[i++]);
-  static_assert(std::size(kEndingSignals) + 5 == signal_count);
+  for (std::size_t k = 0; k < kOtherSignalCount; ++k) {
+    const Handled& h = other_signals()[k];
+    install_handler(h.sig, h.handler, h.flags, &previous_[i++]);
+  }
+  static_assert(std::size(kEndingSignals) + kOtherSignalCount == signal_count);
 }
 
 void TerminalHooks::remove() {
   if (installed_ == nullptr) return;
   int i = 0;
   for (int sig : kEndingSignals) sigaction(sig, &previous_[i++], nullptr);
-  for (int sig : {SIGHUP, SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE}) sigaction(sig, &previous_[i++], nullptr);
+  for (std::size_t k = 0; k < kOtherSignalCount; ++k) sigaction(other_signals()[k].sig, &previous_[i++], nullptr);
   std::set_terminate(installed_->previous_terminate);
   SavedTerminal* expected = installed_;
   g_saved_terminal.compare_exchange_strong(expected, nullptr);
