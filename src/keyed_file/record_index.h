@@ -55,18 +55,26 @@ class RecordIndex {
   const char* entry(Cursor at) const { return chunks_[at.chunk]->slots[at.slot].entry; }
   void advance(Cursor& at) const;
   // Starts fetching the records a few places after the cursor into the
-  // cache: a walk in key order jumps about the arena.
-  void prefetch_after(Cursor at) const {
+  // cache: a walk in key order jumps about the arena. Always inlined: GCC
+  // takes a separate copy for a function without effects and drops its
+  // calls, prefetches and all.
+  [[gnu::always_inline]] void prefetch_after(Cursor at) const {
     constexpr std::size_t kAhead = 6;
     if (at.chunk >= chunks_.size()) return;
     const Chunk* c = chunks_[at.chunk];
-    if (at.slot + kAhead < c->count) {
-      const char* e = c->slots[at.slot + kAhead].entry;
-      __builtin_prefetch(e);
-      __builtin_prefetch(e + 64);
-      __builtin_prefetch(e + 128);
-      __builtin_prefetch(e + 192);
+    std::size_t slot = at.slot + kAhead;
+    if (slot >= c->count) {
+      // Into the next chunk, so the first records of each chunk are fetched too.
+      if (at.chunk + 1 >= chunks_.size()) return;
+      slot -= c->count;
+      c = chunks_[at.chunk + 1];
+      if (slot >= c->count) return;
     }
+    const char* e = c->slots[slot].entry;
+    __builtin_prefetch(e);
+    __builtin_prefetch(e + 64);
+    __builtin_prefetch(e + 128);
+    __builtin_prefetch(e + 192);
   }
 
   // Inserts an entry whose key is not in the index; `at` is its lower_bound.
