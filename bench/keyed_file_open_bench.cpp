@@ -288,6 +288,10 @@ int main(int argc, char** argv) {
                   open_growth.median, read_growth.median);
     line("open's growth per record / reading's growth per byte, 10,000 to 999,999 records", ratios(per, per_read), 1.5);
   }
+  // The floor of any open that holds its records in memory, against the
+  // yardstick of the targets above.
+  line("(no target) one read into fresh memory / one read of its bytes, 100,000 records in random order",
+       ratios(reporter.times["BM_ReadBytesFresh/random_100k"], reporter.times["BM_ReadBytes/random_100k"]), 1e9);
   line("(no target) open / one read into fresh memory, 100,000 records in random order",
        ratios(reporter.times["BM_Open/random_100k"], reporter.times["BM_ReadBytesFresh/random_100k"]), 1e9);
   line("(no target) open / one read into fresh memory, 100,000 records in key order",
