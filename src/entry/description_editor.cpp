@@ -135,12 +135,13 @@ void DescriptionEditor::blank_rest() {
 
 // The help viewer reloads description_buffer from the memlet as stored and
 // redraws the screen; what has been typed so far is kept and shown again.
+// The redraw shows the memlet as the main screen does, with no line
+// highlighted; the next line change or Up or Down highlights one again.
 void DescriptionEditor::help() {
   const Field<400> typed = buffer_;
   show_help(s_);
   buffer_ = typed;
-  for (int line = 1; line <= editor_lines; ++line)
-    write_line(line, line == e_.line ? Attribute::reverse : Attribute::normal);
+  for (int line = 1; line <= editor_lines; ++line) write_line(line, Attribute::normal);
 }
 
 int DescriptionEditor::read_key() {

@@ -444,7 +444,17 @@ TEST_F(EditorTest, F1KeepsTypedTextAndPositionAndRedrawsTheLines) {
   EXPECT_EQ(after_help.screen.text(15, 15, 50), "abcrd line" + rep(' ', 40));
   for (int line : {1, 2, 4, 5, 6, 7, 8})
     EXPECT_EQ(after_help.screen.text(12 + line, 15, 50), line_of(line)) << "line " << line;
-  expect_highlight(after_help.screen, 3);
+  expect_highlight(after_help.screen, 0);
+}
+
+TEST_F(EditorTest, AfterHelpNoLineIsHighlightedUntilUpOrDown) {
+  start("");
+  EXPECT_EQ(edit(script({"ab", keys::f1, help_key, keys::down, keys::f3})), F3);
+  const Read& after_help = reads[4];
+  EXPECT_EQ(after_help.row, 13);
+  EXPECT_EQ(after_help.column, 17);
+  expect_highlight(after_help.screen, 0);
+  expect_highlight(reads[5].screen, 2);
 }
 
 TEST_F(EditorTest, EscEndsAndKeepsWhatWasTyped) {
