@@ -122,7 +122,7 @@ bool read_control_record(RunState& s, const std::string& why) {
   } catch (const InputEnded&) {
     // No key to wait for: end all the same.
   }
-  s.console.set_raw(false);
+  set_console_raw(s, false);
   (void)s.memlet_file.close();
   return false;
 }
@@ -130,7 +130,7 @@ bool read_control_record(RunState& s, const std::string& why) {
 }  // namespace
 
 bool start_up(RunState& s) {
-  s.console.set_raw(true);
+  set_console_raw(s, true);
   s.memlet_file_name = read_control_file();
   paint_welcome_screen(s);
   paint_file_name_prompt(s);
@@ -145,7 +145,7 @@ bool start_up(RunState& s) {
 
 void shut_down(RunState& s) {
   clear_screen(s);
-  s.console.set_raw(false);
+  set_console_raw(s, false);
   (void)s.memlet_file.close();
 }
 
@@ -157,7 +157,7 @@ int run_program(RunState& s) {
     // The keyboard is gone: end as E does. An action cut short has stored
     // nothing, since every store comes after its last key.
   } catch (...) {
-    s.console.set_raw(false);
+    set_console_raw(s, false);
     (void)s.memlet_file.close();
     throw;
   }

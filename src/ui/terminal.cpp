@@ -50,6 +50,8 @@ void set_attribute(ScreenState& s, Attribute attribute) {
   }
 }
 
+void set_console_raw(ScreenState& s, bool on) { s.console.set_raw(on); }
+
 void write_text(ScreenState& s, std::string_view text) { s.console.write(cp437_to_utf8(text)); }
 
 void write_at(ScreenState& s, int row, int column, std::string_view text) {

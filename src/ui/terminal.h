@@ -42,6 +42,9 @@ void move_cursor(ScreenState& s, int row, int column);
 // The same position written with three-digit row and column (row 3 as 003).
 void move_cursor3(ScreenState& s, int row, int column);
 void set_attribute(ScreenState& s, Attribute attribute);
+// Raw mode of the console: on at start before anything is shown, off at
+// every end of the program. Output written before the switch goes out first.
+void set_console_raw(ScreenState& s, bool on);
 // Code page 437 text, sent to the terminal as UTF-8.
 void write_text(ScreenState& s, std::string_view text);
 void write_at(ScreenState& s, int row, int column, std::string_view text);

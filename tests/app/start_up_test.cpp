@@ -275,6 +275,56 @@ TEST(ShutDown, EAndEscClearTheScreenAndRestoreTheConsole) {
   }
 }
 
+
+// Notes, at each switch of raw mode, how much had been written and how many
+// keys had been read by then.
+class SwitchWatchingConsole : public ScriptedConsole {
+ public:
+  struct Switch {
+    bool on;
+    std::size_t written;
+    int keys_read;
+    std::string row1;
+  };
+  std::vector<Switch> switches;
+  void set_raw(bool on) override {
+    switches.push_back({on, output().size(), key_reads(), screen().text(1, 1, 28)});
+    ScriptedConsole::set_raw(on);
+  }
+};
+
+// Raw mode comes before the first byte on the screen and goes only after
+// the last: the clear of the end, or the key read at the control record
+// error, both still happen in raw mode.
+TEST(ConsoleMode, RawBeforeTheFirstOutputAndOffOnlyAfterTheLast) {
+  struct Case {
+    const char* name;
+    std::string name_typed;
+    bool starts;
+  };
+  for (const Case& c : {Case{"ends with E", "M.DAT", true}, Case{"blank name", "", false}}) {
+    SCOPED_TRACE(c.name);
+    TestRun run;
+    SwitchWatchingConsole console;
+    console.type(c.name_typed).press(keys::enter).type(c.starts ? "E" : "k").type("X");
+    RunState s(console, run.clock, run.printer, *run.files);
+    EXPECT_EQ(run_program(s), 0);
+    ASSERT_EQ(console.switches.size(), 2u);
+    EXPECT_TRUE(console.switches[0].on);
+    EXPECT_EQ(console.switches[0].written, 0u);
+    EXPECT_FALSE(console.switches[1].on);
+    EXPECT_EQ(console.switches[1].written, console.output().size());
+    // No key is read once raw mode is off; the X is left.
+    EXPECT_EQ(console.switches[1].keys_read, console.key_reads());
+    EXPECT_EQ(console.keys_left(), 1u);
+    if (c.starts) {
+      EXPECT_TRUE(console.output().ends_with("\x1b[2J\r\n"));
+      EXPECT_FALSE(s.memlet_file.is_open());
+    } else {
+      EXPECT_EQ(console.switches[1].row1, kControlError);
+    }
+  }
+}
 TEST(EndOfInput, AtThePromptEndsCleanlyAndKeepsTheRememberedName) {
   TestRun run;
   TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
