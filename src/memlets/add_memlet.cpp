@@ -41,16 +41,21 @@ bool store_new_memlet(MemletRun& s, const Field<6>& number) {
     report_not_added(s, written);
     return false;
   }
+  // Rewriting the control record takes over the record area; an add that
+  // is not stored leaves the memlet there as entered, for the next action.
+  const MemletRecord entered = s.current_memlet;
   update_control_record(s);
   if (!s.memlet_status.ok()) {
     // The control record could not be rewritten: the memlet is not stored
     // either, or the counter would fall behind it.
     s.memlet_file.abandon_batch();
+    edit_current_memlet(s) = entered;
     show_message_and_wait(s, memlet_message::not_added);
     return false;
   }
   s.memlet_status = s.memlet_file.commit_batch();
   if (!s.memlet_status.ok()) {
+    edit_current_memlet(s) = entered;
     report_not_added(s, s.memlet_status);
     return false;
   }

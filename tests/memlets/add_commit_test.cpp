@@ -13,6 +13,7 @@
 
 #include "memlet_fixture.h"
 #include "memlets/maintenance.h"
+#include "memlets/record_display.h"
 #include "support/fault_file_layer.h"
 #include "support/proof_memlet_file.h"
 
@@ -116,6 +117,33 @@ TEST(AddCommit, ADiskFullAtAnyByteOfTheAddStoresNeitherAndGivesTheNumberBack) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Refused for want of room, the add leaves the memlet in the record area as
+// entered: once there is room again, the next add offers it unchanged and
+// Enter through its fields stores it.
+TEST(AddCommit, AnAddRefusedForWantOfRoomIsOfferedAgainAsEntered) {
+  int writes = 0;
+  bytes_of_one_add(&writes);
+  FaultyRun r;
+  RunState& s = *r.run.state;
+  s.current_memlet.memlet_number.assign("000003");
+  ASSERT_TRUE(read_and_show_memlet(s).ok());  // so the add starts from a copy
+  r.faults->fail(FileCall::pwrite, writes, ENOSPC);  // the add's own entry
+  add_memlet(s);
+  ASSERT_EQ(r.message_line(), padded("MEMLET RECORD ALREADY EXISTS"));
+  // The description "New" was typed over "Three".
+  const MemletValues entered{"000013", "09:05", "MON2", "^^15^^", "Newee"};
+  EXPECT_EQ(s.current_memlet.record(memlet_bytes(entered).size()), memlet_bytes(entered));
+
+  r.run.console.press(keys::enter, 6).press(keys::f3);
+  add_memlet(s);
+  EXPECT_EQ(r.run.console.keys_left(), 0u) << r.run.screen().dump();
+  EXPECT_EQ(r.message_line(), padded("ADDED NEW MEMLET RECORD"));
+  s.memlet_file.close();
+  std::vector<MemletValues> m = three_memlets();
+  m.push_back(entered);
+  EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(m, "000013"));
 }
 
 struct Failure {

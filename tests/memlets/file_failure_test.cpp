@@ -106,6 +106,20 @@ TEST_F(FileFailureTest, AddOnAFullDiskIsRefusedAsATakenNumber) {
   EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012"));
 }
 
+// The refused add leaves the record area as entered, under the refused
+// number, as a refusal of a taken number does: back page steps down from it.
+TEST_F(FileFailureTest, BackPageAfterAnAddRefusedOnAFullDiskStepsDownFromTheRefusedNumber) {
+  faults->fail_with = ENOSPC;
+  console().type("0905MON2^^15^^New").press(keys::f3);
+  add_memlet(s());
+  expect_all_keys_used();
+  ASSERT_EQ(message_line(), padded("MEMLET RECORD ALREADY EXISTS"));
+  faults->fail_with = 0;
+  page_back(s());
+  EXPECT_EQ(number_on_screen(), "    12");
+  EXPECT_EQ(description_line(1), padded("Twelve", 50));
+}
+
 TEST_F(FileFailureTest, AddOnAFailingDiskSaysSoAndGivesTheNumberBack) {
   faults->fail_with = EIO;
   console().type("0905MON2^^15^^New").press(keys::f3).press(keys::enter);
