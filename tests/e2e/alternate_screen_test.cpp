@@ -132,7 +132,7 @@ TEST_F(AlternateScreen, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   ASSERT_NO_FATAL_FAILURE(open_main_screen());
   pty().send("F");  // some state on the screen: the forward page's message
-  pty().pump(200ms);
+  ASSERT_TRUE(pty().wait_for_key_wait(kWait)) << pty().screen().dump();
   const std::string shown = pty().screen().dump();
   const int row = pty().screen().cursor_row(), column = pty().screen().cursor_column();
 
@@ -169,7 +169,8 @@ TEST_F(AlternateScreen, CtrlZIsOnlyAKey) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   ASSERT_NO_FATAL_FAILURE(open_main_screen());
   pty().send("\x1a");
-  pty().pump(300ms);
+  // Read and answered: the program waits for the next key, not stopped.
+  ASSERT_TRUE(pty().wait_for_key_wait(kWait)) << pty().screen().dump();
   EXPECT_FALSE(pty().stopped());
   EXPECT_TRUE(pty().raw_mode());
   pty().send("E");

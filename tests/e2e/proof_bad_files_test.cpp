@@ -247,7 +247,7 @@ TEST_P(OddTextFiles, AsControlFileOfferTheirFirstLineCut) {
   TempDir::write_file("GOMEMLET.CTL", GetParam().bytes);
   ProofProgram p(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(p.pty().wait_for_text(21, "REMINDER FILENAME?: ", kWait)) << p.pty().screen().dump();
-  p.pty().pump(100ms);
+  ASSERT_TRUE(p.pty().wait_for_key_wait(kWait)) << p.pty().screen().dump();
   if (!GetParam().prompt.empty()) {
     EXPECT_EQ(p.pty().screen().text(21, 35, 30), GetParam().prompt) << p.pty().screen().dump();
   }

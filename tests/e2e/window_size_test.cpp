@@ -103,7 +103,8 @@ TEST_P(ResizedWhileRunning, TheScreenIsDrawnAgainWhenTheWindowIsBigEnoughAgain) 
   ASSERT_TRUE(pty.wait_for_text(21, "REMINDER FILENAME?: ", kWait));
   pty.send(GetParam().keys);
   ASSERT_TRUE(pty.wait_for_text(GetParam().shows, kWait)) << pty.screen().dump();
-  pty.pump(200ms);
+  // The whole screen is drawn once the program waits for a key.
+  ASSERT_TRUE(pty.wait_for_key_wait(kWait)) << pty.screen().dump();
   const std::string shown = pty.screen().dump();
   const int row = pty.screen().cursor_row(), column = pty.screen().cursor_column();
 
