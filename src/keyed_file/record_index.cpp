@@ -89,6 +89,21 @@ std::size_t count_below(std::size_t n, std::uint64_t v, Get at) {
   return base + (at(base) < v ? 1 : 0);
 }
 
+// count_below over an array too large to stay in the cache while records
+// stream past: each step fetches both places the next step may look at.
+std::size_t count_below_prefetching(std::size_t n, std::uint64_t v, const std::uint64_t* at) {
+  if (n == 0) return 0;
+  std::size_t base = 0;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    __builtin_prefetch(at + base + half / 2);
+    __builtin_prefetch(at + base + half + half / 2);
+    base += at[base + half - 1] < v ? half : 0;
+    n -= half;
+  }
+  return base + (at[base] < v ? 1 : 0);
+}
+
 }  // namespace
 
 RecordIndex::Cursor RecordIndex::search(std::string_view key, bool strictly_greater) const {
@@ -103,11 +118,15 @@ RecordIndex::Cursor RecordIndex::search(std::string_view key, bool strictly_grea
   // The last chunk whose first slot goes before; the answer is in it or at
   // the start of the next one.
   const std::size_t n = chunks_.size();
-  std::size_t lo = count_below(n, p, [&](std::size_t i) { return firsts_[i]; });
+  std::size_t lo = count_below_prefetching(n, p, firsts_.data());
   while (lo < n && firsts_[lo] == p && before(chunks_[lo]->slots[0])) ++lo;
   if (lo == 0) return {0, 0};
   std::size_t ci = lo - 1;
   const Chunk* c = chunks_[ci];
+  // Fetch the chunk's slots all at once: the search below would otherwise
+  // wait on its cache lines one after another.
+  for (std::size_t off = 0; off < sizeof(Chunk); off += 64)
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + off);
   // Slot 0 is known to go before.
   std::size_t a = 1 + count_below(c->count - 1, p, [&](std::size_t i) { return c->slots[1 + i].prefix; });
   while (a < c->count && c->slots[a].prefix == p && before(c->slots[a])) ++a;

@@ -120,7 +120,9 @@ class RecordIndex {
   }
 
  private:
-  static constexpr std::uint32_t kCapacity = 64;
+  // Half a kilobyte of slots: a search waits on few cache lines and an
+  // insert moves few slots (measured fastest for writes in random order).
+  static constexpr std::uint32_t kCapacity = 32;
   struct Chunk {
     std::uint32_t count = 0;
     Slot slots[kCapacity];
