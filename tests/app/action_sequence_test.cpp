@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_screen.h"
@@ -70,30 +71,51 @@ TEST_F(ActionSequenceTest, AnAddRefusedForATakenNumberLeavesThePlaceAndTheNumber
   EXPECT_EQ(run.records(), file_of(three_memlets(), "000007"));
 }
 
-TEST_F(ActionSequenceTest, AnAddGivenUpInTheDayFieldLeavesTheNumberReadLast) {
+// An add or a change left in the day field: the time typed stays on the
+// screen, nothing is stored, and paging goes on from the memlet read last.
+struct GivenUpCase {
+  const char* name;
+  const char* start;      // the number read before the action ("" for none)
+  const char* action;
+  const char* number;     // typed into the change's number entry ("" for an add)
+  const char* number_shown;
+  const char* fields_shown;
+  const char* first_page;
+  const char* first_number;
+  const char* second_page;
+  const char* second_number;
+};
+
+class GivenUpTest : public ActionSequenceTest, public ::testing::WithParamInterface<GivenUpCase> {};
+
+TEST_P(GivenUpTest, TheTimeTypedStaysAndPagingGoesOnFromTheMemletReadLast) {
+  const GivenUpCase& c = GetParam();
   open(three_memlets());
-  act("I", [&] { number_then_enter("12"); });
-  act("A", [&] { console().type("1111").press(keys::esc); });
-  EXPECT_EQ(number_on_screen(), "    13") << "the number not used stays on the screen";
-  EXPECT_EQ(fields_on_screen(), "11|11|FRI^|^^|13|^^");
-  act("B");
-  expect_shown("     8", eight_fields, "Eight");
-  act("F");
-  expect_shown("    12", twelve_fields, "Twelve");
+  if (*c.start) act("I", [&] { number_then_enter(c.start); });
+  act(c.action, [&] {
+    if (*c.number) number_then_enter(c.number);
+    console().type("1111").press(keys::esc);
+  });
+  EXPECT_EQ(number_on_screen(), c.number_shown) << "the number not used stays on the screen";
+  EXPECT_EQ(fields_on_screen(), c.fields_shown);
+  const auto shown = [&](std::string_view number) {
+    if (number == "     3") return std::pair{three_fields, std::string_view("Three")};
+    if (number == "     8") return std::pair{eight_fields, std::string_view("Eight")};
+    return std::pair{twelve_fields, std::string_view("Twelve")};
+  };
+  act(c.first_page);
+  expect_shown(c.first_number, shown(c.first_number).first, shown(c.first_number).second);
+  act(c.second_page);
+  expect_shown(c.second_number, shown(c.second_number).first, shown(c.second_number).second);
+  // records() closes the file, so it comes last.
+  EXPECT_EQ(run.records(), file_of(three_memlets(), "000012"));
 }
 
-TEST_F(ActionSequenceTest, AChangeGivenUpInTheDayFieldKeepsTheOldVersionAndThePlace) {
-  open(three_memlets());
-  act("C", [&] {
-    number_then_enter("3");
-    console().type("1010").press(keys::esc);
-  });
-  EXPECT_EQ(fields_on_screen(), "10|10|MON2|^^|15|^^");
-  act("F");
-  expect_shown("     8", eight_fields, "Eight");
-  act("B");
-  expect_shown("     3", three_fields, "Three");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Actions, GivenUpTest,
+    ::testing::Values(GivenUpCase{"Add", "12", "A", "", "    13", "11|11|FRI^|^^|13|^^", "B", "     8", "F", "    12"},
+                      GivenUpCase{"Change", "", "C", "3", "     3", "11|11|MON2|^^|15|^^", "F", "     8", "B", "     3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionSequenceTest, HelpInTheDayFieldOfAChangeShowsTheTimeAsTyped) {
   open(three_memlets());
