@@ -26,28 +26,26 @@ struct YearOffsetDate {
   int day = 1;
 };
 
-// 14 years x 12 months x 32 day slots (days 0 to 31 of each month).
+// 14 years x 12 months x 32 day slots (days 0 to 31 of each month),
+// 10,752 characters.
 //
 // A slot is addressed by ((year offset x 12 + month) x 32 + day). That index
 // starts at 416 for day 00 of January 1986, so the array is indexed from
-// there. Day 32 of a month is day 00 of the next month, and day 32 of
-// December 1999 is day 00 of January of year offset 15: one slot past the
-// 5,376 of the table. That guard slot is kept (always empty) so that every
-// lookup the range expansion can make (year offsets 01-14, months 01-12,
-// days 00-32) lands inside the array; anything beyond reads as empty.
+// there. Day 32 of a month is day 00 of the next month; day 32 of December
+// 1999 would be day 00 of January of year offset 15, one past the table, and
+// lookup_calendar answers every address outside the table as empty.
 struct CalendarTable {
   static constexpr int years = 14;
   static constexpr int slots = years * 12 * 32;        // 5,376 CalendarDays
   static constexpr int first_index = (1 * 12 + 1) * 32; // 01/00/86
-  static constexpr int guard_slots = 1;
 
-  std::array<CalendarDay, slots + guard_slots> day{};
+  std::array<CalendarDay, slots> day{};
 
   static constexpr int linear_index(int year_offset, int month, int day) {
     return (year_offset * 12 + month) * 32 + day;
   }
 };
-static_assert(sizeof(CalendarTable) == 2 * (CalendarTable::slots + CalendarTable::guard_slots));
+static_assert(sizeof(CalendarTable) == 2 * CalendarTable::slots);
 static_assert(CalendarTable::linear_index(14, 12, 32) - CalendarTable::first_index ==
               CalendarTable::slots);
 

@@ -43,6 +43,9 @@ TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
 }
 
 TEST_F(CalendarTest, ExactlyTheExistingDatesAreFilled) {
+  // 14 years of 12 months of 32 slots, two characters each: nothing more.
+  EXPECT_EQ(table.day.size(), 14u * 12u * 32u);
+  EXPECT_EQ(sizeof(CalendarTable), 10752u);
   int filled = 0;
   for (const CalendarDay& d : table.day) filled += d.empty() ? 0 : 1;
   EXPECT_EQ(filled, 5113);
@@ -87,7 +90,7 @@ TEST_F(CalendarTest, DatesThatDoNotExistAreEmpty) {
 }
 
 TEST_F(CalendarTest, LookupsAtTheEdgesOfTheTableStayInside) {
-  // Day 32 of December 1999 is the guard slot past the table.
+  // Day 32 of December 1999 lies one past the table.
   EXPECT_TRUE(lookup_calendar(table, 14, 12, 32).empty());
   EXPECT_TRUE(lookup_calendar(table, 1, 1, 0).empty());
   EXPECT_TRUE(lookup_calendar(table, 15, 1, 1).empty());
