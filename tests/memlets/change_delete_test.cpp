@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, DeleteMemletTest,
                                            ReplyCase{"Enter", keys::enter, false},
                                            ReplyCase{"Esc", keys::esc, false},
                                            ReplyCase{"F3", keys::f3, false},
+                                           // F1 at the question is an answer, not a call for help.
+                                           ReplyCase{"F1", keys::f1, false},
                                            ReplyCase{"OtherLetter", Key::character('j'), false}),
                          [](const auto& info) { return info.param.name; });
 
