@@ -59,5 +59,21 @@ TEST(ShippedHelp, QuotedMessagesAreTheProgramsOwn) {
   EXPECT_GE(quoted, 4);
 }
 
+// Today's date is offered in the listing and the purge but is refused for a
+// year outside 86 to 98, so the pages of both dates say which years count
+// instead of promising that Enter on the offered date works.
+TEST(ShippedHelp, TheDatePagesTellTheYearsTheProgramTakes) {
+  const std::string help = shipped_help();
+  for (const char* field : {"START DATE", "PURGE DATE"}) {
+    const std::size_t at = help.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    const std::size_t page_start = help.rfind("\\\r\n", at);
+    const std::size_t page_end = help.find("\r\n\\", at);
+    const std::string page = help.substr(page_start, page_end - page_start);
+    EXPECT_NE(page.find("86 to 98"), std::string::npos) << field;
+    EXPECT_EQ(page.find("ENTER, ENTER"), std::string::npos) << field;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test
