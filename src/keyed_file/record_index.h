@@ -4,12 +4,15 @@
 // so an insert moves at most one chunk's slots and a lookup touches two short
 // arrays. Each slot carries the key's first eight bytes as a number, so most
 // comparisons never touch the record.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "keyed_file/log_format.h"
 
 namespace gm {
 
@@ -59,22 +62,18 @@ class RecordIndex {
   // takes a separate copy for a function without effects and drops its
   // calls, prefetches and all.
   [[gnu::always_inline]] void prefetch_after(Cursor at) const {
-    constexpr std::size_t kAhead = 6;
-    if (at.chunk >= chunks_.size()) return;
-    const Chunk* c = chunks_[at.chunk];
-    std::size_t slot = at.slot + kAhead;
-    if (slot >= c->count) {
-      // Into the next chunk, so the first records of each chunk are fetched too.
-      if (at.chunk + 1 >= chunks_.size()) return;
-      slot -= c->count;
-      c = chunks_[at.chunk + 1];
-      if (slot >= c->count) return;
+    // Two steps: the first line of a record far ahead, so that its length is
+    // at hand by the time it is nearer; then the rest of it, line by line.
+    if (const char* e = entry_ahead(at, kFar)) __builtin_prefetch(e);
+    if (const char* e = entry_ahead(at, kNear)) {
+      // Without branches (record lengths vary too much to predict): places
+      // past the record's end fall on its last byte.
+      const std::size_t last = log_format::kEntryHeaderSize + log_format::entry_length(e) - 1;
+      static_assert(6 * 64 + 64 >= log_format::kMaxEntry, "every line of the largest entry");
+      for (std::size_t at_byte = 64; at_byte <= 6 * 64; at_byte += 64)
+        __builtin_prefetch(e + std::min(at_byte, last));
+      __builtin_prefetch(e + last);
     }
-    const char* e = c->slots[slot].entry;
-    __builtin_prefetch(e);
-    __builtin_prefetch(e + 64);
-    __builtin_prefetch(e + 128);
-    __builtin_prefetch(e + 192);
   }
 
   // Inserts an entry whose key is not in the index; `at` is its lower_bound.
@@ -128,6 +127,21 @@ class RecordIndex {
     Slot slots[kCapacity];
   };
 
+  static constexpr std::size_t kNear = 6, kFar = 14;
+  // The entry `ahead` places after the cursor, within this chunk or the
+  // next, or null.
+  [[gnu::always_inline]] const char* entry_ahead(Cursor at, std::size_t ahead) const {
+    if (at.chunk >= chunks_.size()) return nullptr;
+    const Chunk* c = chunks_[at.chunk];
+    std::size_t slot = at.slot + ahead;
+    if (slot >= c->count) {
+      if (at.chunk + 1 >= chunks_.size()) return nullptr;
+      slot -= c->count;
+      c = chunks_[at.chunk + 1];
+      if (slot >= c->count) return nullptr;
+    }
+    return c->slots[slot].entry;
+  }
   std::string_view key_of(const char* entry) const;
   // <0, 0, >0 as the slot's key compares with key.
   int compare(const Slot& s, std::uint64_t prefix, std::string_view key) const;
