@@ -273,13 +273,6 @@ TEST(KeyedFileBatchOnDisk, TornGroupGoesWholeDamagedGroupIsRefused) {
 }
 
 
-// Power losses that keep a random part of the unsynced pages, per crash
-// point, beside the one that keeps none.
-int power_loss_seeds() {
-  const char* v = std::getenv("KEYED_FILE_POWER_SEEDS");
-  return v ? std::atoi(v) : 4;
-}
-
 // Batches of changes on a synced file that grows and compacts as it goes.
 struct BatchStep {
   char kind;  // 'w' write, 'r' replace, 'd' delete
@@ -355,20 +348,10 @@ TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbse
           }
           acked = in_flight = next;
         }
-        if (seed == 0)
-          files.power_loss();
-        else
-          files.power_loss(static_cast<std::uint32_t>(n * 7919 + seed), (seed / 2) % 2 ? 512 : 4096);
+        lose_power(files, n, seed);
       }
-      PosixFileLayer real;
-      Contents c = contents_of(real, "C.DAT", 6);
-      if (!created && c.status == "91") continue;
-      ASSERT_EQ(c.status, "00");
-      EXPECT_TRUE(c.records == values(acked) || c.records == values(in_flight))
-          << "file holds " << c.records.size() << " records, acknowledged " << acked.size();
-      KeyedFile again(real, Durability::synced);
-      ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
-      ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+      expect_acked_or_in_flight(created, acked, in_flight);
+      if (HasFatalFailure()) return;
      }
     }
   }

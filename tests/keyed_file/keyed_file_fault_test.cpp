@@ -152,10 +152,7 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
     total_calls = files.changing_calls();
   }
   ASSERT_GT(total_calls, 60);
-  // Beside the power loss that keeps nothing unsynced, some that keep a
-  // random part of the unsynced pages.
-  const char* seeds_env = std::getenv("KEYED_FILE_POWER_SEEDS");
-  const int seeds = seeds_env ? std::atoi(seeds_env) : 4;
+  const int seeds = power_loss_seeds();
   for (int n = 1; n <= total_calls + 1; ++n) {
    for (int seed = 0; seed <= seeds; ++seed) {
     for (std::size_t partial : {std::size_t{0}, std::size_t{13}}) {
@@ -187,21 +184,10 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
           acked = next;
           in_flight = next;
         }
-        if (seed == 0)
-          files.power_loss();
-        else
-          files.power_loss(static_cast<std::uint32_t>(n * 7919 + seed), (seed / 2) % 2 ? 512 : 4096);
+        lose_power(files, n, seed);
       }
-      PosixFileLayer real;
-      Contents c = contents_of(real, "C.DAT", 6);
-      if (!created && c.status == "91") continue;
-      ASSERT_EQ(c.status, "00");
-      EXPECT_TRUE(c.records == values(acked) || c.records == values(in_flight))
-          << "file holds " << c.records.size() << " records, acknowledged " << acked.size();
-      // And it can be opened for update and changed again.
-      KeyedFile again(real, Durability::synced);
-      ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
-      ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+      expect_acked_or_in_flight(created, acked, in_flight);
+      if (HasFatalFailure()) return;
     }
    }
   }

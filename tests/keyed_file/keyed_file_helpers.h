@@ -1,10 +1,15 @@
 #pragma once
 // Small helpers shared by the keyed file tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
+#include "support/fault_file_layer.h"
 
 namespace gm::test {
 
@@ -43,6 +48,38 @@ inline std::string record_of(const std::string& key, std::size_t length, char fi
   for (std::size_t i = r.size(); i < length; ++i) r += (i % 7 == 3) ? '\0' : fill;
   r.resize(length);
   return r;
+}
+
+// Power losses that keep a random part of the unsynced pages, per crash
+// point, beside the one that keeps none.
+inline int power_loss_seeds() {
+  const char* v = std::getenv("KEYED_FILE_POWER_SEEDS");
+  return v ? std::atoi(v) : 4;
+}
+
+// The power goes after a crash at changing call n: seed 0 keeps nothing
+// unsynced, the others a random part of the unsynced pages (of 4 KiB or
+// 512 bytes).
+inline void lose_power(FaultFileLayer& files, int n, int seed) {
+  if (seed == 0)
+    files.power_loss();
+  else
+    files.power_loss(static_cast<std::uint32_t>(n * 7919 + seed), (seed / 2) % 2 ? 512 : 4096);
+}
+
+// After a crash and a power loss, C.DAT holds what was acknowledged or
+// that with the change in flight, and it can be opened for update and
+// changed again. A crash before the file was made may leave no file.
+inline void expect_acked_or_in_flight(bool created, const State& acked, const State& in_flight) {
+  PosixFileLayer real;
+  Contents c = contents_of(real, "C.DAT", 6);
+  if (!created && c.status == "91") return;
+  ASSERT_EQ(c.status, "00");
+  EXPECT_TRUE(c.records == values(acked) || c.records == values(in_flight))
+      << "file holds " << c.records.size() << " records, acknowledged " << acked.size();
+  KeyedFile again(real, Durability::synced);
+  ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
+  ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
 }
 
 }  // namespace gm::test
