@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "e2e/program_in_temp_dir.h"
 #include "platform/cp437.h"
 #include "support/fakes.h"
 #include "support/pty_session.h"
@@ -17,15 +18,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 5000ms;
 
-class StartUpE2E : public ::testing::Test {
- protected:
-  PtySession::Options options() const {
-    PtySession::Options o;
-    o.working_dir = dir.path();
-    return o;
-  }
-  TempDir dir;
-};
+class StartUpE2E : public ProgramInTempDir {};
 
 TEST_F(StartUpE2E, NameAFileLookAtHelpAndEnd) {
   TempDir::write_file("GOMEMLET.HLP", shipped_help());

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/program_in_temp_dir.h"
 #include "support/fakes.h"
 #include "support/proof_program.h"
 #include "support/pty_session.h"
@@ -25,15 +26,7 @@ const std::string kTextCp437 = "M\x81ller \xE1\xA4\x8E caf\x82 \xC9\xCD\xBB";
 const std::string kEuro = "\xE2\x82\xAC";
 const std::string kCjk = "\xE6\x97\xA5";
 
-class Utf8E2E : public ::testing::Test {
- protected:
-  PtySession::Options options() const {
-    PtySession::Options o;
-    o.working_dir = dir.path();
-    return o;
-  }
-  TempDir dir;
-};
+class Utf8E2E : public ProgramInTempDir {};
 
 TEST_F(Utf8E2E, NamesHelpAndPrintoutAreUtf8AndUnknownCharactersRingTheBell) {
   // A help file in UTF-8 with one line as a DOS editor would have written it.
