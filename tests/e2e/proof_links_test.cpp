@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20000ms;
 
-ino_t inode_of(const std::string& path) {
-  struct stat s {};
-  return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
-}
-
-bool is_link(const std::string& path) {
-  struct stat s {};
-  return ::lstat(path.c_str(), &s) == 0 && S_ISLNK(s.st_mode);
-}
-
 // 430 memlets of about 190 bytes; the odd ones fall to a purge up to
 // 01/01/88, the even ones stay.
 std::vector<MemletValues> memlets() {
@@ -101,12 +91,12 @@ TEST(MemletFileBehindALink, ASymbolicLinkStaysALinkToTheFileThatHoldsEverything)
   ::mkdir("real", 0755);
   write_memlet_file("real/M.DAT", memlets(), "000430");
   ASSERT_EQ(::symlink("real/M.DAT", "M.DAT"), 0);
-  const ino_t before = inode_of("real/M.DAT");
+  const auto before = TempDir::inode_of("real/M.DAT");
   purge_add_and_start_a_second_copy(dir.path(), "M.DAT", "real/M.DAT");
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(is_link("M.DAT"));
+  EXPECT_TRUE(TempDir::is_link("M.DAT"));
   // The purge compacted the real file: the name has a new file.
-  EXPECT_NE(inode_of("real/M.DAT"), before);
+  EXPECT_NE(TempDir::inode_of("real/M.DAT"), before);
   expect_everything_in("real/M.DAT");
   EXPECT_FALSE(TempDir::exists("M.DAT.kftmp"));
   EXPECT_FALSE(TempDir::exists("real/M.DAT.kftmp"));
@@ -126,7 +116,7 @@ TEST(MemletFileBehindALink, ALinkToNothingGetsItsFileCreatedWhereItPoints) {
       << p.pty().screen().dump();
   ASSERT_TRUE(p.pty().wait_until([&] { return p.main_screen_shown(); }, kWait));
   EXPECT_TRUE(p.end(kWait));
-  EXPECT_TRUE(is_link("M.DAT"));
+  EXPECT_TRUE(TempDir::is_link("M.DAT"));
   const MemletFileCheck c = check_memlet_file("real/M.DAT");
   ASSERT_EQ(c.open_status, "00");
   EXPECT_EQ(c.problems(), "");
@@ -138,11 +128,11 @@ TEST(MemletFileBehindALink, AHardLinkedFileKeepsBothNamesOnOneFile) {
   TempDir dir;
   write_memlet_file("M.DAT", memlets(), "000430");
   ASSERT_EQ(::link("M.DAT", "H.DAT"), 0);
-  const ino_t before = inode_of("M.DAT");
+  const auto before = TempDir::inode_of("M.DAT");
   purge_add_and_start_a_second_copy(dir.path(), "M.DAT", "H.DAT");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(inode_of("M.DAT"), before);
-  EXPECT_EQ(inode_of("H.DAT"), before);
+  EXPECT_EQ(TempDir::inode_of("M.DAT"), before);
+  EXPECT_EQ(TempDir::inode_of("H.DAT"), before);
   expect_everything_in("H.DAT");
 }
 

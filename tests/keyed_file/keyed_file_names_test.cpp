@@ -22,16 +22,6 @@ std::string six(int n) {
   return b;
 }
 
-ino_t inode_of(const std::string& path) {
-  struct stat s {};
-  return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
-}
-
-bool is_link(const std::string& path) {
-  struct stat s {};
-  return ::lstat(path.c_str(), &s) == 0 && S_ISLNK(s.st_mode);
-}
-
 void make_file(const std::string& name, int records) {
   PosixFileLayer files;
   KeyedFile f(files, Durability::synced);
@@ -43,12 +33,12 @@ void make_file(const std::string& name, int records) {
 // Changes made through `holder` until it compacts, which gives the name a
 // new file.
 void compact(KeyedFile& holder, const std::string& path) {
-  const ino_t before = inode_of(path);
-  for (int i = 0; i < 50 && inode_of(path) == before; ++i) {
+  const auto before = TempDir::inode_of(path);
+  for (int i = 0; i < 50 && TempDir::inode_of(path) == before; ++i) {
     ASSERT_EQ(st(holder.write(record_of("900000", 400))), "00");
     ASSERT_EQ(st(holder.remove("900000")), "00");
   }
-  ASSERT_NE(inode_of(path), before) << "the holder did not compact";
+  ASSERT_NE(TempDir::inode_of(path), before) << "the holder did not compact";
 }
 
 enum class Open { io, input, output };
@@ -168,15 +158,15 @@ TEST(Links, AFileBehindASymbolicLinkIsCreatedCompactedAndLockedThere) {
     EXPECT_EQ(describe(f.last_error()), "no such file or directory");
     fill_and_delete_half(f, c.link);
     if (HasFatalFailure()) return;
-    const ino_t compacted = inode_of(c.real);
+    const auto compacted = TempDir::inode_of(c.real);
     // The real file is held under every name.
     KeyedFile second(files, Durability::synced);
     EXPECT_EQ(st(second.open_io(c.real, 6)), "92");
     EXPECT_EQ(st(second.open_input(c.link, 6)), "92");
     ASSERT_EQ(st(f.write(record_of("999999", 150))), "00");
     ASSERT_EQ(st(f.close()), "00");
-    EXPECT_TRUE(is_link(c.link));
-    EXPECT_EQ(inode_of(c.link), compacted);
+    EXPECT_TRUE(TempDir::is_link(c.link));
+    EXPECT_EQ(TempDir::inode_of(c.link), compacted);
     expect_odd_records(files, c.real, 1);
     expect_odd_records(files, c.link, 1);
     EXPECT_FALSE(TempDir::exists(c.link + ".kftmp"));
@@ -191,14 +181,14 @@ TEST(Links, AFileWithAnotherHardLinkIsNeverCompacted) {
   ASSERT_EQ(st(f.open_output("F.DAT", 6)), "00");
   ASSERT_EQ(st(f.close()), "00");
   ASSERT_EQ(::link("F.DAT", "H.DAT"), 0);
-  const ino_t ino = inode_of("F.DAT");
+  const auto ino = TempDir::inode_of("F.DAT");
   fill_and_delete_half(f, "F.DAT");
   if (HasFatalFailure()) return;
   KeyedFile second(files, Durability::synced);
   EXPECT_EQ(st(second.open_io("H.DAT", 6)), "92");
   ASSERT_EQ(st(f.close()), "00");
-  EXPECT_EQ(inode_of("F.DAT"), ino);
-  EXPECT_EQ(inode_of("H.DAT"), ino);
+  EXPECT_EQ(TempDir::inode_of("F.DAT"), ino);
+  EXPECT_EQ(TempDir::inode_of("H.DAT"), ino);
   expect_odd_records(files, "H.DAT");
 
   // With one name again, the same use compacts.
@@ -207,7 +197,7 @@ TEST(Links, AFileWithAnotherHardLinkIsNeverCompacted) {
   ASSERT_EQ(st(f.write(record_of("999999", 150))), "00");
   ASSERT_EQ(st(f.remove("999999")), "00");
   ASSERT_EQ(st(f.close()), "00");
-  EXPECT_NE(inode_of("F.DAT"), ino);
+  EXPECT_NE(TempDir::inode_of("F.DAT"), ino);
   expect_odd_records(files, "F.DAT");
 }
 

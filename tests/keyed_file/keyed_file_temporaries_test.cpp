@@ -2,7 +2,6 @@
 // rename it over the name) never open what already lies beside the file,
 // and a file opened with set_follow_links(false) never follows a link.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,11 +15,6 @@ namespace gm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-ino_t inode_of(const char* path) {
-  struct stat st {};
-  return ::stat(path, &st) == 0 ? st.st_ino : 0;
-}
 
 void make_keyed_file(const std::string& path, int records) {
   PosixFileLayer files;
@@ -61,9 +55,9 @@ TEST_P(BesideTheFile, AFixedTemporaryNameIsNeverOpenedByCreationOrCompaction) {
   // Each compaction renames a new file over the name.
   int compactions = 0;
   for (int i = 0; i < 190; ++i) {
-    const ino_t before = inode_of("M.DAT");
+    const auto before = TempDir::inode_of("M.DAT");
     ASSERT_EQ(st(f.remove(std::to_string(200000 + i))), "00");
-    compactions += inode_of("M.DAT") != before ? 1 : 0;
+    compactions += TempDir::inode_of("M.DAT") != before ? 1 : 0;
   }
   EXPECT_GE(compactions, 1);
   ASSERT_EQ(st(f.close()), "00");

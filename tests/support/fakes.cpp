@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,5 +84,15 @@ void TempDir::write_file(const std::string& name, std::string_view bytes) {
 }
 
 bool TempDir::exists(const std::string& name) { return std::filesystem::exists(name); }
+
+unsigned long TempDir::inode_of(const std::string& name) {
+  struct stat s {};
+  return ::stat(name.c_str(), &s) == 0 ? static_cast<unsigned long>(s.st_ino) : 0;
+}
+
+bool TempDir::is_link(const std::string& name) {
+  struct stat s {};
+  return ::lstat(name.c_str(), &s) == 0 && S_ISLNK(s.st_mode);
+}
 
 }  // namespace gm::test

@@ -60,6 +60,10 @@ class TempDir {
   static bool exists(const std::string& name);
   // The names in the working directory, sorted.
   static std::vector<std::string> names();
+  // The inode a name leads to (0 if none), and whether the name itself is a
+  // symbolic link.
+  static unsigned long inode_of(const std::string& name);
+  static bool is_link(const std::string& name);
 
  private:
   std::string path_;
