@@ -76,32 +76,20 @@ int RecordIndex::compare(const Slot& s, std::uint64_t prefix, std::string_view k
 namespace {
 
 // How many of the n numbers from p on are below v (they are in order);
-// without branches to mispredict.
-template <typename Get>
-std::size_t count_below(std::size_t n, std::uint64_t v, Get at) {
+// without branches to mispredict. Each step may hand `fetch` both places
+// the next step can look at, so that they are on their way meanwhile.
+template <typename Get, typename Fetch>
+std::size_t count_below(std::size_t n, std::uint64_t v, Get at, Fetch fetch) {
   if (n == 0) return 0;
   std::size_t base = 0;
   while (n > 1) {
     const std::size_t half = n / 2;
+    fetch(base + half / 2);
+    fetch(base + half + half / 2);
     base += at(base + half - 1) < v ? half : 0;
     n -= half;
   }
   return base + (at(base) < v ? 1 : 0);
-}
-
-// count_below over an array too large to stay in the cache while records
-// stream past: each step fetches both places the next step may look at.
-std::size_t count_below_prefetching(std::size_t n, std::uint64_t v, const std::uint64_t* at) {
-  if (n == 0) return 0;
-  std::size_t base = 0;
-  while (n > 1) {
-    const std::size_t half = n / 2;
-    __builtin_prefetch(at + base + half / 2);
-    __builtin_prefetch(at + base + half + half / 2);
-    base += at[base + half - 1] < v ? half : 0;
-    n -= half;
-  }
-  return base + (at[base] < v ? 1 : 0);
 }
 
 }  // namespace
@@ -118,7 +106,11 @@ RecordIndex::Cursor RecordIndex::search(std::string_view key, bool strictly_grea
   // The last chunk whose first slot goes before; the answer is in it or at
   // the start of the next one.
   const std::size_t n = chunks_.size();
-  std::size_t lo = count_below_prefetching(n, p, firsts_.data());
+  // The first keys are too many to stay in the cache while records stream
+  // past: each step fetches ahead.
+  const std::uint64_t* firsts = firsts_.data();
+  std::size_t lo = count_below(
+      n, p, [&](std::size_t i) { return firsts[i]; }, [&](std::size_t i) { __builtin_prefetch(firsts + i); });
   while (lo < n && firsts_[lo] == p && before(chunks_[lo]->slots[0])) ++lo;
   if (lo == 0) return {0, 0};
   std::size_t ci = lo - 1;
@@ -128,7 +120,9 @@ RecordIndex::Cursor RecordIndex::search(std::string_view key, bool strictly_grea
   for (std::size_t off = 0; off < sizeof(Chunk); off += 64)
     __builtin_prefetch(reinterpret_cast<const char*>(c) + off);
   // Slot 0 is known to go before.
-  std::size_t a = 1 + count_below(c->count - 1, p, [&](std::size_t i) { return c->slots[1 + i].prefix; });
+  std::size_t a = 1 + count_below(
+                          c->count - 1, p, [&](std::size_t i) { return c->slots[1 + i].prefix; },
+                          [](std::size_t) {});
   while (a < c->count && c->slots[a].prefix == p && before(c->slots[a])) ++a;
   if (a == c->count) return {ci + 1, 0};
   return {ci, a};
