@@ -99,6 +99,12 @@ void catch_up_counter(RunState& s) {
   (void)s.memlet_file.read(control_record_key, record);
 }
 
+// Every end of the program: the terminal back as it was, the file closed.
+void release_console_and_file(RunState& s) {
+  set_console_raw(s, false);
+  (void)s.memlet_file.close();
+}
+
 // why: the reason the open gave, "" when the file opened.
 bool read_control_record(RunState& s, const std::string& why) {
   edit_current_memlet(s).memlet_number.assign(control_record_key);
@@ -122,8 +128,7 @@ bool read_control_record(RunState& s, const std::string& why) {
   } catch (const InputEnded&) {
     // No key to wait for: end all the same.
   }
-  set_console_raw(s, false);
-  (void)s.memlet_file.close();
+  release_console_and_file(s);
   return false;
 }
 
@@ -145,8 +150,7 @@ bool start_up(RunState& s) {
 
 void shut_down(RunState& s) {
   clear_screen(s);
-  set_console_raw(s, false);
-  (void)s.memlet_file.close();
+  release_console_and_file(s);
 }
 
 int run_program(RunState& s) {
@@ -157,8 +161,7 @@ int run_program(RunState& s) {
     // The keyboard is gone: end as E does. An action cut short has stored
     // nothing, since every store comes after its last key.
   } catch (...) {
-    set_console_raw(s, false);
-    (void)s.memlet_file.close();
+    release_console_and_file(s);
     throw;
   }
   shut_down(s);
