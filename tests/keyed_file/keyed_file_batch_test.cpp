@@ -323,38 +323,17 @@ TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbse
     total_calls = files.changing_calls();
   }
   ASSERT_GT(total_calls, 20);
-  const int seeds = power_loss_seeds();
-  for (int n = 1; n <= total_calls + 1; ++n) {
-    for (int seed = 0; seed <= seeds; ++seed) {
-     // Without pages kept, every partial write; with them, two in turn.
-     for (std::size_t partial : {std::size_t{0}, std::size_t{13}, std::size_t{5000}}) {
-      if (seed > 0 && partial != (seed % 2 ? 5000u : 0u)) continue;
-      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial) +
-                   ", pages kept by seed " + std::to_string(seed));
-      TempDir dir;
-      FaultFileLayer files;
-      files.crash_at(n, partial);
-      State acked, in_flight;
-      bool created;
-      {
-        KeyedFile f(files, Durability::synced);
-        f.set_compaction_floor(0);
-        created = f.open_output("C.DAT", 6).ok();
-        for (std::size_t i = 0; created && i < all.size(); ++i) {
-          State next = acked;
-          if (!apply_batch(f, all[i], next).ok()) {
-            in_flight = next;  // the batch that died: wholly there or not at all
-            break;
-          }
-          acked = in_flight = next;
-        }
-        lose_power(files, n, seed);
+  // Without pages kept, every partial write; with them, two in turn.
+  crash_at_every_call(total_calls, {0, 13, 5000}, [&](KeyedFile& f, State& acked, State& in_flight) {
+    for (const auto& batch : all) {
+      State next = acked;
+      if (!apply_batch(f, batch, next).ok()) {
+        in_flight = next;  // the batch that died: wholly there or not at all
+        return;
       }
-      expect_acked_or_in_flight(created, acked, in_flight);
-      if (HasFatalFailure()) return;
-     }
+      acked = in_flight = next;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -152,45 +152,23 @@ TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
     total_calls = files.changing_calls();
   }
   ASSERT_GT(total_calls, 60);
-  const int seeds = power_loss_seeds();
-  for (int n = 1; n <= total_calls + 1; ++n) {
-   for (int seed = 0; seed <= seeds; ++seed) {
-    for (std::size_t partial : {std::size_t{0}, std::size_t{13}}) {
-      if (seed > 0 && partial != (seed % 2 ? 13u : 0u)) continue;
-      SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial) +
-                   ", pages kept by seed " + std::to_string(seed));
-      TempDir dir;
-      FaultFileLayer files;
-      files.crash_at(n, partial);
-      State acked, in_flight;
-      bool created;
-      {
-        KeyedFile f(files, Durability::synced);
-        f.set_compaction_floor(0);
-        created = f.open_output("C.DAT", 6).ok();
-        for (std::size_t i = 0; created && i < steps.size(); ++i) {
-          State next = acked;
-          if (!apply(f, steps[i], next).ok()) {
-            // The change that died may or may not have reached the disk.
-            in_flight = acked;
-            std::string rec = record_of(steps[i].key, steps[i].length,
-                                        static_cast<char>('a' + steps[i].length % 26));
-            if (steps[i].kind == 'd')
-              in_flight.erase(steps[i].key);
-            else
-              in_flight[steps[i].key] = rec;
-            break;
-          }
-          acked = next;
-          in_flight = next;
-        }
-        lose_power(files, n, seed);
+  crash_at_every_call(total_calls, {0, 13}, [&](KeyedFile& f, State& acked, State& in_flight) {
+    for (const Step& step : steps) {
+      State next = acked;
+      if (!apply(f, step, next).ok()) {
+        // The change that died may or may not have reached the disk.
+        in_flight = acked;
+        std::string rec = record_of(step.key, step.length, static_cast<char>('a' + step.length % 26));
+        if (step.kind == 'd')
+          in_flight.erase(step.key);
+        else
+          in_flight[step.key] = rec;
+        return;
       }
-      expect_acked_or_in_flight(created, acked, in_flight);
-      if (HasFatalFailure()) return;
+      acked = next;
+      in_flight = next;
     }
-   }
-  }
+  });
 }
 
 

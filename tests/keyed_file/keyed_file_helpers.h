@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
+#include "support/fakes.h"
 #include "support/fault_file_layer.h"
 
 namespace gm::test {
@@ -80,6 +82,41 @@ inline void expect_acked_or_in_flight(bool created, const State& acked, const St
   KeyedFile again(real, Durability::synced);
   ASSERT_EQ(st(again.open_io("C.DAT", 6)), "00");
   ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
+}
+
+// Crash rounds of a synced C.DAT (compacting at every chance) made through
+// the fault layer: the process dies at each changing call from 1 to
+// total_calls + 1 (the last reaching none), a write cut after each of
+// `partials` bytes, and the power goes, keeping none of the unsynced pages
+// or (one seed after another, the cut alternating between the first and the
+// last of `partials`) some of them. `changes(f, acked, in_flight)` makes
+// the round's changes until one fails, leaving what was acknowledged and
+// what the change in flight would have made; the file must hold one of them.
+template <typename Changes>
+void crash_at_every_call(int total_calls, std::initializer_list<std::size_t> partials, Changes changes) {
+  const std::size_t first = *partials.begin(), last = *(partials.end() - 1);
+  const int seeds = power_loss_seeds();
+  for (int n = 1; n <= total_calls + 1; ++n)
+    for (int seed = 0; seed <= seeds; ++seed)
+      for (std::size_t partial : partials) {
+        if (seed > 0 && partial != (seed % 2 ? last : first)) continue;
+        SCOPED_TRACE("crash at call " + std::to_string(n) + ", partial " + std::to_string(partial) +
+                     ", pages kept by seed " + std::to_string(seed));
+        TempDir dir;
+        FaultFileLayer files;
+        files.crash_at(n, partial);
+        State acked, in_flight;
+        bool created;
+        {
+          KeyedFile f(files, Durability::synced);
+          f.set_compaction_floor(0);
+          created = f.open_output("C.DAT", 6).ok();
+          if (created) changes(f, acked, in_flight);
+          lose_power(files, n, seed);
+        }
+        expect_acked_or_in_flight(created, acked, in_flight);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
 }
 
 }  // namespace gm::test
