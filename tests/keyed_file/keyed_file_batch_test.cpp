@@ -311,17 +311,11 @@ FileStatus apply_batch(KeyedFile& f, const std::vector<BatchStep>& batch, State&
 
 TEST(KeyedFileBatchCrash, PowerLossAtEveryChangingCallLeavesEachBatchWholeOrAbsent) {
   const auto all = batches();
-  int total_calls = 0;
-  {
-    TempDir dir;
-    FaultFileLayer files;
-    KeyedFile f(files, Durability::synced);
-    f.set_compaction_floor(0);
-    ASSERT_EQ(st(f.open_output("C.DAT", 6)), "00");
+  const int total_calls = changing_calls_of([&](KeyedFile& f) {
     State m;
     for (const auto& b : all) ASSERT_EQ(st(apply_batch(f, b, m)), "00");
-    total_calls = files.changing_calls();
-  }
+  });
+  if (HasFailure()) return;
   ASSERT_GT(total_calls, 20);
   // Without pages kept, every partial write; with them, two in turn.
   crash_at_every_call(total_calls, {0, 13, 5000}, [&](KeyedFile& f, State& acked, State& in_flight) {

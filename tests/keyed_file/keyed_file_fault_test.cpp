@@ -140,17 +140,11 @@ FileStatus apply(KeyedFile& f, const Step& s, State& model) {
 
 TEST(KeyedFileCrash, PowerLossAtEveryChangingCallKeepsEveryAcknowledgedChange) {
   const std::vector<Step> steps = scenario();
-  int total_calls = 0;
-  {
-    TempDir dir;
-    FaultFileLayer files;
-    KeyedFile f(files, Durability::synced);
-    f.set_compaction_floor(0);
-    ASSERT_EQ(st(f.open_output("C.DAT", 6)), "00");
+  const int total_calls = changing_calls_of([&](KeyedFile& f) {
     State m;
     for (const Step& s : steps) ASSERT_EQ(st(apply(f, s, m)), "00");
-    total_calls = files.changing_calls();
-  }
+  });
+  if (HasFailure()) return;
   ASSERT_GT(total_calls, 60);
   crash_at_every_call(total_calls, {0, 13}, [&](KeyedFile& f, State& acked, State& in_flight) {
     for (const Step& step : steps) {

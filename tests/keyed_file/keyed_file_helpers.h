@@ -84,6 +84,20 @@ inline void expect_acked_or_in_flight(bool created, const State& acked, const St
   ASSERT_EQ(st(again.write(record_of("999999", 30))), "00");
 }
 
+// How many changing calls `changes(f)` makes on a fresh synced C.DAT
+// (compacting at every chance) when nothing fails: the crash points of its
+// crash rounds.
+template <typename Changes>
+int changing_calls_of(Changes changes) {
+  TempDir dir;
+  FaultFileLayer files;
+  KeyedFile f(files, Durability::synced);
+  f.set_compaction_floor(0);
+  EXPECT_EQ(st(f.open_output("C.DAT", 6)), "00");
+  changes(f);
+  return files.changing_calls();
+}
+
 // Crash rounds of a synced C.DAT (compacting at every chance) made through
 // the fault layer: the process dies at each changing call from 1 to
 // total_calls + 1 (the last reaching none), a write cut after each of
