@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gm {
 
@@ -59,11 +60,6 @@ class FileLayer {
   // fdatasync: the file's data, and its size, are on the disk.
   virtual int sync(int handle) = 0;
   virtual int truncate(int handle, std::uint64_t size) = 0;
-  // Maps bytes [0, size) of the file into memory, read-only; size must not
-  // pass the file's end (and the file must not shrink while mapped: the
-  // caller holds its lock). unmap() gives the mapping back.
-  virtual int map(int handle, std::uint64_t size, const char*& data) = 0;
-  virtual void unmap(const char* data, std::uint64_t size) = 0;
   // Allocates disk space for bytes [offset, offset + n), growing the file
   // (with zeros) if it is shorter, so that later writes there cannot find
   // the disk full. After a failure the file may have grown.
@@ -72,7 +68,12 @@ class FileLayer {
   virtual int rename(const std::string& from, const std::string& to) = 0;
   // Fails with EEXIST if `to` exists; never replaces a file.
   virtual int rename_new(const std::string& from, const std::string& to) = 0;
+  // Swaps the two names atomically: each then leads to the other's file.
+  // EINVAL or ENOSYS where the file system cannot (the caller falls back).
+  virtual int exchange(const std::string& a, const std::string& b) = 0;
   virtual int unlink(const std::string& path) = 0;
+  // The names in the directory (without "." and ".."), in no set order.
+  virtual int list_dir(const std::string& dir, std::vector<std::string>& names) = 0;
   // Makes creations, renames and removals in the directory durable.
   virtual int sync_dir(const std::string& dir) = 0;
 };
@@ -95,11 +96,11 @@ class PosixFileLayer : public FileLayer {
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
   int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
-  int map(int handle, std::uint64_t size, const char*& data) override;
-  void unmap(const char* data, std::uint64_t size) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
+  int exchange(const std::string& a, const std::string& b) override;
   int unlink(const std::string& path) override;
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override;
   int sync_dir(const std::string& dir) override;
 };
 

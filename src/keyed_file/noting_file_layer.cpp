@@ -70,6 +70,10 @@ int NotingFileLayer::rename_new(const std::string& from, const std::string& to) 
 
 int NotingFileLayer::unlink(const std::string& path) { return noted("remove", inner_.unlink(path)); }
 
+int NotingFileLayer::list_dir(const std::string& dir, std::vector<std::string>& names) {
+  return noted("list", inner_.list_dir(dir, names));
+}
+
 int NotingFileLayer::sync_dir(const std::string& dir) { return noted("sync", inner_.sync_dir(dir)); }
 
 }  // namespace gm

@@ -37,15 +37,15 @@ class NotingFileLayer : public FileLayer {
   int pwrite(int handle, const void* buffer, std::size_t n, std::uint64_t offset) override;
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
-  // A failed mapping is not noted: the caller reads the file instead.
-  int map(int handle, std::uint64_t size, const char*& data) override {
-    return inner_.map(handle, size, data);
-  }
-  void unmap(const char* data, std::uint64_t size) override { inner_.unmap(data, size); }
   int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
+  // A failed exchange is not noted: the caller falls back to a rename.
+  int exchange(const std::string& a, const std::string& b) override {
+    return inner_.exchange(a, b);
+  }
   int unlink(const std::string& path) override;
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override;
   int sync_dir(const std::string& dir) override;
 
  private:

@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
-#include <sys/mman.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keyed_file/file_layer.h"
@@ -210,29 +211,6 @@ int PosixFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
   return rc;
 }
 
-int PosixFileLayer::map(int handle, std::uint64_t size, const char*& data) {
-  if (size == 0) return EINVAL;
-  const auto n = static_cast<std::size_t>(size);
-  void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, handle, 0);
-  if (p == MAP_FAILED) return errno;
-  // Only a file wholly in memory is mapped: reading one from the disk
-  // through a mapping would turn a read error into a fault instead of an
-  // error to report. (Reading it with pread is as fast then anyway.)
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> resident((n + page - 1) / page);
-  if (::mincore(p, n, resident.data()) != 0 ||
-      std::any_of(resident.begin(), resident.end(), [](unsigned char r) { return !(r & 1); })) {
-    ::munmap(p, n);
-    return EAGAIN;
-  }
-  data = static_cast<const char*>(p);
-  return 0;
-}
-
-void PosixFileLayer::unmap(const char* data, std::uint64_t size) {
-  ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
-}
-
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
@@ -244,6 +222,25 @@ int PosixFileLayer::rename_new(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
+}
+
+int PosixFileLayer::exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+int PosixFileLayer::list_dir(const std::string& dir, std::vector<std::string>& names) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return errno;
+  names.clear();
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(d);
+  return error;
 }
 
 int PosixFileLayer::unlink(const std::string& path) {

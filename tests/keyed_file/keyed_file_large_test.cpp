@@ -1,6 +1,5 @@
 // Files large enough that their log is read at open in several blocks, with
-// entries carried across the blocks' ends (with and without the file layer
-// able to map files: the log is read either way), and logs out of key order,
+// entries carried across the blocks' ends, and logs out of key order,
 // whose entries are sorted and merged: the same records come back, changes
 // after the open work, and damage is still refused.
 #include <gtest/gtest.h>
@@ -36,10 +35,9 @@ std::vector<std::string> walk(KeyedFile& f) {
   return v;
 }
 
-class LargeFiles : public ::testing::TestWithParam<bool> {
+class LargeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!GetParam()) files.fail(FileCall::map, 1, ENOMEM, true);
     // Over a megabyte, written in key order.
     KeyedFile f(files, Durability::scratch);
     ASSERT_EQ(st(f.open_output("L.DAT", 6)), "00");
@@ -55,7 +53,7 @@ class LargeFiles : public ::testing::TestWithParam<bool> {
   Model model;
 };
 
-TEST_P(LargeFiles, RecordsSurviveChangesAndReopensInAndOutOfKeyOrder) {
+TEST_F(LargeFiles, RecordsSurviveChangesAndReopensInAndOutOfKeyOrder) {
   {
     KeyedFile f(files, Durability::synced);
     ASSERT_EQ(st(f.open_io("L.DAT", 6)), "00");
@@ -100,7 +98,7 @@ TEST_P(LargeFiles, RecordsSurviveChangesAndReopensInAndOutOfKeyOrder) {
   EXPECT_EQ(c.records, values(model));
 }
 
-TEST_P(LargeFiles, DamageInTheMiddleIsRefusedAndATornTailIsCut) {
+TEST_F(LargeFiles, DamageInTheMiddleIsRefusedAndATornTailIsCut) {
   std::string bytes = TempDir::read_file("L.DAT");
   // A torn last write: part of an entry, then zeros.
   std::string torn = bytes + bytes.substr(16, 30) + std::string(5000, '\0');
@@ -121,9 +119,9 @@ TEST_P(LargeFiles, DamageInTheMiddleIsRefusedAndATornTailIsCut) {
   EXPECT_EQ(TempDir::read_file("L.DAT"), damaged);
 }
 
-// A file that is not wholly in memory is not mapped (a read error would then
-// be a fault, not "95") but read, and opens all the same.
-TEST(LargeFileNotInMemory, IsReadInsteadOfMapped) {
+// A file whose pages the system has dropped from memory is read from the
+// disk, and opens all the same.
+TEST(LargeFileNotInMemory, IsRead) {
   TempDir dir;
   PosixFileLayer files;
   Model model;
@@ -144,21 +142,11 @@ TEST(LargeFileNotInMemory, IsReadInsteadOfMapped) {
   ASSERT_GE(fd, 0);
   ::fdatasync(fd);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  const char* data = nullptr;
-  struct stat sb {};
-  ::fstat(fd, &sb);
-  const int mapped = files.map(fd, static_cast<std::uint64_t>(sb.st_size), data);
-  if (mapped == 0) files.unmap(data, static_cast<std::uint64_t>(sb.st_size));
   ::close(fd);
-  if (mapped == 0) GTEST_SKIP() << "the system kept the file in memory";
-  EXPECT_EQ(mapped, EAGAIN);
   Contents c = contents_of(files, "L.DAT", 6);
   ASSERT_EQ(c.status, "00");
   EXPECT_EQ(c.records, values(model));
 }
-
-INSTANTIATE_TEST_SUITE_P(Opens, LargeFiles, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Mapped" : "Read"; });
 
 }  // namespace
 }  // namespace gm::test

@@ -193,14 +193,6 @@ int FaultFileLayer::reserve(int handle, std::uint64_t offset, std::uint64_t n) {
   return 0;
 }
 
-int FaultFileLayer::map(int handle, std::uint64_t size, const char*& data) {
-  if (crashed_) return EIO;
-  if (int e = injected(FileCall::map)) return e;
-  return real_.map(handle, size, data);
-}
-
-void FaultFileLayer::unmap(const char* data, std::uint64_t size) { real_.unmap(data, size); }
-
 int FaultFileLayer::rename(const std::string& from, const std::string& to) {
   if (dies()) return EIO;
   if (int e = injected(FileCall::rename)) return e;
@@ -215,6 +207,20 @@ int FaultFileLayer::rename_new(const std::string& from, const std::string& to) {
   note_path(from);
   note_path(to);
   return real_.rename_new(from, to);
+}
+
+int FaultFileLayer::exchange(const std::string& a, const std::string& b) {
+  if (dies()) return EIO;
+  if (int e = injected(FileCall::exchange)) return e;
+  note_path(a);
+  note_path(b);
+  return real_.exchange(a, b);
+}
+
+int FaultFileLayer::list_dir(const std::string& dir, std::vector<std::string>& names) {
+  if (crashed_) return EIO;
+  if (int e = injected(FileCall::list_dir)) return e;
+  return real_.list_dir(dir, names);
 }
 
 int FaultFileLayer::unlink(const std::string& path) {

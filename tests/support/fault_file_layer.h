@@ -21,7 +21,7 @@
 
 namespace gm::test {
 
-enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve, map, path_info, resolve };
+enum class FileCall { open, close, lock, info, pread, pwrite, sync, truncate, rename, unlink, sync_dir, reserve, path_info, resolve, exchange, list_dir };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -72,11 +72,11 @@ class FaultFileLayer : public FileLayer {
   int sync(int handle) override;
   int truncate(int handle, std::uint64_t size) override;
   int reserve(int handle, std::uint64_t offset, std::uint64_t n) override;
-  int map(int handle, std::uint64_t size, const char*& data) override;
-  void unmap(const char* data, std::uint64_t size) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_new(const std::string& from, const std::string& to) override;
+  int exchange(const std::string& a, const std::string& b) override;
   int unlink(const std::string& path) override;
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override;
   int sync_dir(const std::string& dir) override;
 
  private:
