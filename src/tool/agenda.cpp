@@ -127,8 +127,8 @@ void radix_pass(const std::vector<Hit>& from, std::vector<Hit>& to, int shift) {
 
 // The text goes out in pieces of about this size, so it never needs the
 // memory of the whole; each piece has room behind it for one more memlet
-// or heading at most (eight lines of 24 blanks and 50 characters of up to
-// three bytes each, and the fixed copy's overshoot).
+// or heading at most (eight lines of 24 characters and 50, each of up to
+// three bytes, and the fixed copy's overshoot).
 constexpr std::size_t output_piece = 1 << 18;
 constexpr std::size_t output_room = 4096;
 
@@ -311,11 +311,12 @@ void Agenda::write_report(std::ostream& stream) {
       if (n == 0) {
         std::size_t shown = text_column;
         while (shown > 0 && prefix[shown - 1] == ' ') --shown;
-        std::memcpy(p, prefix, shown);
-        p += shown;
+        p = put_text(p, prefix, shown, false);
       } else {
-        std::memcpy(p, prefix, text_column);
-        p = put_text(p + text_column, description.data(), n, h.plain);
+        // Number and time are the record's bytes too: a control byte there
+        // goes out as its glyph, like any other.
+        p = put_text(p, prefix, text_column, false);
+        p = put_text(p, description.data(), n, h.plain);
       }
       *p++ = '\n';
       for (std::size_t k = 1; k < 8; ++k) {

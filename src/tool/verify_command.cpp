@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
+#include "platform/cp437.h"
 #include "records/memlet_record.h"
 #include "tool/memlet_check.h"
 #include "tool/open_memlet_file.h"
@@ -59,7 +60,7 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     const std::string key = record.substr(0, memlet_key_length);
     if (key == control_record_key) continue;
     ++memlets;
-    const std::string where = "record " + std::to_string(position) + " (key " + escaped(key, false) + ")";
+    const std::string where = "record " + std::to_string(position) + " (key " + cp437_to_utf8(key) + ")";
     for (const std::string& p : check_memlet_record(record)) problem(where, p);
     if (!last_number.empty() && key > last_number)
       problem(where, "number above the last number given " + last_number + ": a later add would collide");
