@@ -115,5 +115,27 @@ TEST_F(CraftedBytes, DumpKeepsItsEscapesAndItsNoteShowsGlyphs) {
   EXPECT_NE(r.err.find("record 02" + esc + bel + cr + lf + " is too short"), std::string::npos) << r.err;
 }
 
+// load's problems with a dump name what they found without sending it: a
+// control byte as its glyph, a C1 control character by its code alone.
+TEST_F(CraftedBytes, LoadNamesBadInputWithoutSendingControlBytes) {
+  struct Case {
+    std::string dump, said;
+  };
+  const std::vector<Case> cases = {
+      {"GO-MEMLET DUMP \x1B LAST 000009\n", "line 1: dump version " + esc + " is not known"},
+      {"GO-MEMLET DUMP 2 LAST 000009\n000001\t\\x1B[2J\\x07\t-\t^^/^^/^^\tx\t\t\t\t\t\t\t\n",
+       "line 2: time \"" + esc + "[2J" + bel + "\" is not"},
+      {"GO-MEMLET DUMP 2 LAST 000009\n000001\t-\t-\t^^/^^/^^\tCSI \xC2\x9B" "31m\t\t\t\t\t\t\t\n",
+       "line 2: description line 1: the character (U+009B) has no code page 437 form"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(files, {"load", "NEW.DAT"}, c.dump);
+    EXPECT_EQ(r.code, 1) << r.err;
+    expect_no_control_byte(r.err, "load's problems");
+    EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace gm::tool::testing
