@@ -76,6 +76,18 @@ TEST_F(CraftedBytes, VerifyNamesTheBytesAsGlyphs) {
       << r.out;
   EXPECT_NE(r.out.find("(key 000002): time \"" + esc + "[2J" + bel + "\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("control character \"" + bel + "\" (code 7) at position 5"), std::string::npos) << r.out;
+
+  // The control record's last number, shown in the summary and in the
+  // problem of a number above it.
+  write_file(files, "C.DAT",
+             {"000000" "0\x1B\x07\r\n0" + std::string(14, ' ') + "001 ",
+              record("000001" "09:30" "    " "^^^^^^" "     ", "x")});
+  const Result c = run(files, {"verify", "C.DAT"});
+  EXPECT_EQ(c.code, 1);
+  expect_no_control_byte(c.out, "verify of the control record");
+  EXPECT_NE(c.out.find("last number \"0" + esc + bel + cr + lf + "0\" is not six digits"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("C.DAT: 1 memlets, last number given 0" + esc + bel + cr + lf + "0, "), std::string::npos)
+      << c.out;
 }
 
 TEST_F(CraftedBytes, IcsTakesUidFromSixDigitsOnlyAndShowsTextBytesAsGlyphs) {
