@@ -1,5 +1,6 @@
 #include "memlet_store/control_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -81,8 +82,12 @@ Aside write_aside(FileLayer& files, const std::string& target, std::string_view 
     e = files.open(aside, OpenMode::create_new, h);
   }
   if (e != 0) return Aside::not_made;
-  const bool ok = files.lock(h, LockKind::exclusive) == 0 && files.pwrite(h, content.data(), content.size(), 0) == 0 &&
-            files.sync(h) == 0 && files.rename(aside, target) == 0;
+  // Locked at once, so that another start takes it for a write going on. One
+  // that takes it in the moment before removes it: the rename then fails and
+  // the control file is rewritten in place.
+  const bool ok = files.lock(h, LockKind::exclusive) == 0 &&
+                  files.pwrite(h, content.data(), content.size(), 0) == 0 && files.sync(h) == 0 &&
+                  files.rename(aside, target) == 0;
   files.close(h);
   if (!ok) {
     (void)files.unlink(aside);
@@ -133,19 +138,11 @@ RememberedName read_control_file(FileLayer& files) {
   if (!read) return remembered;
   std::string_view line(buffer, got);
   line = line.substr(0, line.find_first_of("\r\n\x1a"));
-  if (line.size() == sizeof buffer) {
-    remembered.unusable = true;
-    return remembered;
-  }
+  // A line that runs past what was read is far too long.
+  const bool cut_off = line.size() == sizeof buffer;
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  for (const char c : line) {
-    if (is_control_byte(c)) {
-      remembered.unusable = true;
-      return remembered;
-    }
-  }
   const std::string name = as_cp437(line);
-  if (name.size() > Field<30>::width) {
+  if (cut_off || std::any_of(line.begin(), line.end(), is_control_byte) || name.size() > Field<30>::width) {
     remembered.unusable = true;
     return remembered;
   }
