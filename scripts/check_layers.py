@@ -13,19 +13,20 @@ import re
 import sys
 
 ALLOWED = {
-    "platform":    [],
-    "keyed_file":  [],
-    "records":     [],
-    "ui":          ["platform", "keyed_file", "records"],
-    "memlet_file": ["platform", "keyed_file", "records", "ui"],
-    "entry":       ["platform", "keyed_file", "records", "ui", "memlet_file"],
-    "memlets":     ["platform", "keyed_file", "records", "ui", "memlet_file", "entry"],
-    "listing":     ["platform", "keyed_file", "records", "ui", "memlet_file", "entry"],
-    "purge":       ["platform", "keyed_file", "records", "ui", "memlet_file", "entry"],
-    "app":         ["platform", "keyed_file", "records", "ui", "memlet_file", "entry",
-                    "memlets", "listing", "purge"],
-    "tool":        ["keyed_file", "records", "platform/cp437.h", "platform/clock.h",
-                    "platform/system_clock.h"],
+    "platform":     [],
+    "keyed_file":   [],
+    "records":      [],
+    "memlet_store": ["platform", "keyed_file", "records"],
+    "ui":           ["platform", "keyed_file", "records", "memlet_store"],
+    "memlet_file":  ["platform", "keyed_file", "records", "memlet_store", "ui"],
+    "entry":        ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file"],
+    "memlets":      ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file", "entry"],
+    "listing":      ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file", "entry"],
+    "purge":        ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file", "entry"],
+    "app":          ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file", "entry",
+                     "memlets", "listing", "purge"],
+    "tool":         ["keyed_file", "records", "memlet_store", "platform/cp437.h", "platform/clock.h",
+                     "platform/system_clock.h"],
 }
 
 

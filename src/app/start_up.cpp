@@ -1,14 +1,15 @@
 #include "app/start_up.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <string>
-#include <system_error>
 
-#include "app/control_file.h"
 #include "app/main_screen.h"
 #include "app/welcome_screen.h"
 #include "keyed_file/file_error.h"
 #include "memlet_file/memlet_file.h"
+#include "memlet_store/control_file.h"
+#include "memlet_store/memlet_file_name.h"
+#include "memlet_store/side_files.h"
 #include "platform/cp437.h"
 #include "ui/terminal.h"
 
@@ -28,34 +29,21 @@ std::string initial_control_record() {
 // True unless the name surely names nothing yet: anything found there, or a
 // failure to look, keeps us from creating a file over it. A symbolic link
 // that leads nowhere names nothing: the file is created where it points.
-bool something_at(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
-  if (ec) return ec != std::errc::no_such_file_or_directory;
-  return st.type() != std::filesystem::file_type::not_found;
-}
-
-// True only when something is known to be there.
-bool surely_something_at(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::symlink_status(path, ec);
-  return !ec && st.type() != std::filesystem::file_type::not_found;
+bool something_at(FileLayer& files, const std::string& path) {
+  FileInfo info;
+  return files.path_info(path, info) != ENOENT;
 }
 
 // The memlet file's own words for its last failure.
 std::string file_failure(const RunState& s) { return describe(s.memlet_file.last_error()); }
 
-// Opens the memlet file for update, creating it with its control record
-// when it does not exist. Failures show when the control record is read;
-// the reason for one is returned ("" when the file is open).
-std::string open_memlet_file(RunState& s) {
-  std::string name = memlet_file_path(s.memlet_file_name);
+// Opens the memlet file under `name` (as the file system sees it) for
+// update, creating it with its control record when it does not exist.
+// Failures show when the control record is read; the reason for one is
+// returned ("" when the file is open).
+std::string open_memlet_file(RunState& s, const std::string& name) {
   if (name.empty()) return "no memlet file name was given";
   if (name.find('\0') != std::string::npos) return "the name holds a character no file name can have";
-  // Older builds named the file in code page 437 bytes: while nothing has
-  // the UTF-8 name, a file under the old one is the user's memlet file.
-  const std::string old_name(trimmed_name(s.memlet_file_name));
-  if (old_name != name && !something_at(name) && surely_something_at(old_name)) name = old_name;
   const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
   if (opened.ok()) {
     // A file of ours without a single record is what a start leaves that
@@ -68,7 +56,7 @@ std::string open_memlet_file(RunState& s) {
   }
   // Only a file that is really not there is created: a file that exists but
   // cannot be opened (locked, damaged, no permission) is never replaced.
-  if (opened != status::file_missing || something_at(name)) return file_failure(s);
+  if (opened != status::file_missing || something_at(s.files, name)) return file_failure(s);
   if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return file_failure(s);
   std::string why;
   if (!s.memlet_file.write(initial_control_record()).ok()) why = file_failure(s);
@@ -105,20 +93,9 @@ void release_console_and_file(RunState& s) {
   (void)s.memlet_file.close();
 }
 
-// why: the reason the open gave, "" when the file opened.
-bool read_control_record(RunState& s, const std::string& why) {
-  edit_current_memlet(s).memlet_number.assign(control_record_key);
-  if (read_memlet(s).ok()) {
-    s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
-    catch_up_counter(s);
-    edit_current_memlet(s).fill(' ');
-    return true;
-  }
-  std::string reason = why;
-  if (reason.empty()) {
-    reason = s.memlet_status.invalid_key() ? "it holds no control record: not a memlet file"
-                                           : file_failure(s);
-  }
+// The end of a start whose memlet file cannot be used: the error at the
+// top left, one key, and the reason kept for standard error.
+bool refuse_memlet_file(RunState& s, const std::string& reason) {
   const std::string_view name = trimmed_name(s.memlet_file_name);
   s.refusal_reason = name.empty() ? reason : "cannot use the memlet file " + cp437_to_utf8(name) + ": " + reason;
   edit_current_memlet(s).fill(' ');
@@ -132,19 +109,38 @@ bool read_control_record(RunState& s, const std::string& why) {
   return false;
 }
 
+// why: the reason the open gave, "" when the file opened.
+bool read_control_record(RunState& s, const std::string& why) {
+  edit_current_memlet(s).memlet_number.assign(control_record_key);
+  if (read_memlet(s).ok()) {
+    s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
+    catch_up_counter(s);
+    edit_current_memlet(s).fill(' ');
+    return true;
+  }
+  if (!why.empty()) return refuse_memlet_file(s, why);
+  return refuse_memlet_file(s, s.memlet_status.invalid_key() ? "it holds no control record: not a memlet file"
+                                                             : file_failure(s));
+}
+
 }  // namespace
 
 bool start_up(RunState& s) {
   set_console_raw(s, true);
-  s.memlet_file_name = read_control_file();
+  s.memlet_file_name = read_control_file(s.files).name;
   paint_welcome_screen(s);
   paint_file_name_prompt(s);
   // Whatever key ends the entry accepts the name in the field.
   (void)accept_field(s, s.memlet_file_name, FieldKind::text);
+  const std::string path = memlet_file_path(s.files, s.memlet_file_name);
+  // Refused like a name that cannot be opened, before the control file
+  // would remember it.
+  if (const std::string why = side_file_refusal(s.files, path); !why.empty()) return refuse_memlet_file(s, why);
   // The control file is rewritten only now, once a name has been accepted,
-  // so a run that ends at the prompt keeps the remembered name.
-  (void)write_control_file(s.memlet_file_name);
-  const std::string why = open_memlet_file(s);
+  // so a run that ends at the prompt keeps the remembered name. It gets the
+  // name the file is opened under, which leads to it again next time.
+  (void)write_control_file(s.files, path);
+  const std::string why = open_memlet_file(s, path);
   return read_control_record(s, why);
 }
 

@@ -9,7 +9,8 @@ namespace gm {
 struct FileError {
   // "open", "lock", "stat", "read", "write", "sync", "truncate", "reserve",
   // "rename", "remove", "close"; "check" when the file's contents are not
-  // ours or damaged, "type" when the name is not a regular file, "use" when
+  // ours or damaged, "type" when the name is not a regular file, "links"
+  // when a file to be emptied has other names too, "use" when
   // the call was not allowed (no file open, wrong mode, record out of range),
   // "replaced" when the name led to another file after every open and lock.
   std::string operation;

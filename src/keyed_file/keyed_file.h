@@ -76,8 +76,9 @@ class KeyedFile {
   // grown past this many bytes. Takes effect at the next open.
   void set_compaction_floor(std::uint64_t bytes) { compaction_floor_ = bytes; }
   // With false, open for update refuses a symbolic link under the name
-  // ("94") instead of opening or emptying what it points to. Takes effect
-  // at the next open.
+  // ("94") instead of opening or emptying what it points to, and
+  // open_output does not empty a file that has other names (hard links)
+  // too ("94"). Takes effect at the next open.
   void set_follow_links(bool follow) { follow_links_ = follow; }
 
   // Why the last operation that failed did so: an open, a change or a close

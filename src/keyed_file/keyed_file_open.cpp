@@ -174,13 +174,21 @@ FileStatus KeyedFile::Impl::create_empty() {
                                   LockKind::exclusive, info);
   int e = 0;
   if (opened.ok()) {
-    // Only a file of ours, and one that nobody holds, is emptied.
+    // Only a file of ours with this key length, one that nobody holds, is
+    // emptied: a keyed file of another kind under the name stays as it is
+    // (a memlet file named like the work file). Not following links, the
+    // name must also be its file's only one: a hard link to someone's file
+    // is not emptied either.
     char head[log_format::kFileHeaderSize];
     std::size_t got = 0;
     if (files.pread(handle, head, sizeof head, 0, got) != 0) return status::io_error;
-    if (got != sizeof head || !log_format::has_magic(head)) {
+    if (got != sizeof head || !log_format::has_magic(head) || log_format::get16(head + 10) != key_length) {
       noted.note("check", 0);
       return status::file_damaged;
+    }
+    if (!follow_links && info.links != 1) {
+      noted.note("links", 0);
+      return status::file_refused;
     }
     // The file is a valid empty file after each step.
     if ((e = files.truncate(handle, sizeof header)) != 0 ||

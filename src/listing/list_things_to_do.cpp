@@ -65,7 +65,9 @@ void show_working(ListingRun& s) {
 void list_things_to_do(ListingRun& s) {
   KeyedFile work_file(s.files, Durability::scratch);
   // The work file is emptied at every request: a link under its name (to a
-  // memlet file, say) is refused rather than followed.
+  // memlet file, say) is refused rather than followed, and so is a file
+  // with other names, or one that is not a work file (a memlet file under
+  // the name): only a work file of its own is emptied.
   work_file.set_follow_links(false);
   for (;;) {
     s.current_screen = '2';

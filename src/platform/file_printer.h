@@ -11,9 +11,11 @@
 
 namespace gm {
 
+inline constexpr std::string_view printer_file_name = "PRN";
+
 class FilePrinter : public Printer {
  public:
-  explicit FilePrinter(std::string path = "PRN");
+  explicit FilePrinter(std::string path = std::string(printer_file_name));
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;

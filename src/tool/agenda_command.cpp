@@ -2,6 +2,8 @@
 #include <ostream>
 
 #include "keyed_file/keyed_file.h"
+#include "memlet_store/control_file.h"
+#include "memlet_store/memlet_file_name.h"
 #include "records/memlet_record.h"
 #include "tool/agenda.h"
 #include "tool/open_memlet_file.h"
@@ -13,24 +15,6 @@ namespace {
 namespace chr = std::chrono;
 
 constexpr int max_agenda_days = 366;
-
-// The first line of GOMEMLET.CTL without its line end and trailing blanks:
-// the memlet file the program used last. Its bytes are the file's name as
-// it was created, so they are taken as they are.
-bool remembered_file_name(FileLayer& files, std::string& name) {
-  int handle = -1;
-  if (files.open("GOMEMLET.CTL", OpenMode::read_only, handle) != 0) return false;
-  char buffer[256];
-  std::size_t got = 0;
-  const int e = files.pread(handle, buffer, sizeof buffer, 0, got);
-  files.close(handle);
-  if (e != 0) return false;
-  std::string_view line(buffer, got);
-  line = line.substr(0, line.find_first_of("\r\n"));
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  name = std::string(line);
-  return !name.empty();
-}
 
 std::string iso(chr::sys_days d) {
   const chr::year_month_day ymd{d};
@@ -71,9 +55,19 @@ int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std
   }
 
   std::string path = options.file;
-  if (path.empty() && !remembered_file_name(files, path)) {
-    err << "gomemlet-tool: no FILE given, and no GOMEMLET.CTL here naming the memlet file\n";
-    return 2;
+  if (path.empty()) {
+    // The memlet file the program used last, found as the program finds it.
+    const RememberedName remembered = read_control_file(files);
+    if (remembered.unusable) {
+      err << "gomemlet-tool: no FILE given, and GOMEMLET.CTL holds a name the program cannot offer "
+             "(over 30 characters, or a control character)\n";
+      return 2;
+    }
+    if (remembered.name.is_blank()) {
+      err << "gomemlet-tool: no FILE given, and no GOMEMLET.CTL here naming the memlet file\n";
+      return 2;
+    }
+    path = memlet_file_path(files, remembered.name);
   }
   KeyedFile file(files, Durability::scratch);
   if (!open_memlet_file_input(file, path, err)) return 2;

@@ -12,6 +12,7 @@
 
 #include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
+#include "memlet_store/side_files.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
@@ -97,6 +98,10 @@ class FirstLines {
 
 int run_load(FileLayer& files, const std::string& path, std::istream& in, std::ostream& out,
              std::ostream& err) {
+  if (const std::string why = side_file_refusal(files, path); !why.empty()) {
+    err << "gomemlet-tool: " << path << ": " << why << "; a memlet file needs a name of its own\n";
+    return 2;
+  }
   if (exists(path)) {
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;

@@ -1,12 +1,11 @@
 #pragma once
 #include <functional>
 
+#include "memlet_store/side_files.h"
 #include "ui/screen_state.h"
 #include "ui/text_line_reader.h"
 
 namespace gm {
-
-inline constexpr std::string_view help_file_name = "GOMEMLET.HLP";
 
 // Pages through GOMEMLET.HLP from its first line, then gives the screen back
 // through repaint.

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "keyed_file/keyed_file.h"
-#include "app/control_file.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "ui/screen_text.h"
@@ -173,7 +172,8 @@ TEST(StartUp, AMemletFileNamedByAnOlderBuildIsStillOpened) {
   EXPECT_EQ(s.last_memlet_number.str(), "000004");
   EXPECT_EQ(TempDir::names(), sorted({"GOMEMLET.CTL", old_name}));
   EXPECT_EQ(TempDir::read_file(old_name), before);
-  EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "Caf\xC3\xA9 M\xC3\xBCller.DAT\r\n");
+  // The name it was opened under, which leads to it again.
+  EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), old_name + "\r\n");
 
   // Once a file has the UTF-8 name, that one is the memlet file.
   run.open_memlets({{"000009", "", "", "^^^^^^", "NEW"}}, "000009", "Caf\xC3\xA9 M\xC3\xBCller.DAT");

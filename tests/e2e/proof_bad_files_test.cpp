@@ -280,8 +280,8 @@ TEST_P(OddTextFiles, AsHelpFileArePagedAndLeftWithEsc) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, OddTextFiles,
     ::testing::Values(OddText{"ZeroBytes", "", std::string(30, ' ')},
-                      OddText{"LongLine", long_line() + "\r\n" + long_line(),
-                              long_line().substr(0, 30)},
+                      // Too long to offer as it is: the prompt starts blank.
+                      OddText{"LongLine", long_line() + "\r\n" + long_line(), std::string(30, ' ')},
                       OddText{"Binary", binary_bytes(), ""},
                       OddText{"NoLineEnd", "OLD.DAT", "OLD.DAT" + std::string(23, ' ')},
                       OddText{"OnlyEndOfFileMark", "\x1a" "after", std::string(30, ' ')},

@@ -296,7 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
         WorkFileCase{"Fifo", [] { ASSERT_EQ(::mkfifo("GOMEMLET.WRK", 0644), 0); },
                      [] { return is_fifo("GOMEMLET.WRK"); }},
         WorkFileCase{"SomeonesLetter", [] { TempDir::write_file("GOMEMLET.WRK", "Dear Ann,\r\n"); },
-                     [] { return TempDir::read_file("GOMEMLET.WRK") == "Dear Ann,\r\n"; }}),
+                     [] { return TempDir::read_file("GOMEMLET.WRK") == "Dear Ann,\r\n"; }},
+        WorkFileCase{"HardLinkToAMemletFile", [] { fs::create_hard_link(kPrecious, "GOMEMLET.WRK"); },
+                     [] { return TempDir::inode_of("GOMEMLET.WRK") == TempDir::inode_of(kPrecious); }},
+        WorkFileCase{"AMemletFileUnderTheName", [] { fs::copy_file(kPrecious, "GOMEMLET.WRK"); },
+                     [] { return TempDir::read_file("GOMEMLET.WRK") == TempDir::read_file(kPrecious); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A work file of ours is still emptied and used, request after request.

@@ -9,7 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "keyed_file/keyed_file.h"
+#include "records/memlet_record.h"
 #include "support/fakes.h"
 #include "support/pty_session.h"
 
@@ -70,6 +74,55 @@ INSTANTIATE_TEST_SUITE_P(
                 "M.DAT", "cannot use the memlet file M.DAT: not a memlet file or damaged"},
         Refusal{"ADirectory", [] { std::filesystem::create_directory("D.DAT"); }, "D.DAT",
                 "cannot use the memlet file D.DAT: is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A memlet file may not be one of the program's own files: it would be
+// overwritten (the work file), appended to (the printer) or read as text.
+// The name is refused like one that cannot be opened, before the control
+// file would remember it, and nothing is touched.
+class SideFileRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(SideFileRefusal, ComesBeforeTheControlFileAndTouchesNothing) {
+  TempDir dir;
+  // One character, so that the typed name covers it whole.
+  TempDir::write_file("GOMEMLET.CTL", "M\r\n");
+  GetParam().prepare();
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& name : TempDir::names()) before.emplace_back(name, TempDir::read_file(name));
+  auto pty = start(dir);
+  EXPECT_EQ(refused(*pty, GetParam().typed), "gomemlet: " + GetParam().line + "\r\n");
+  std::vector<std::pair<std::string, std::string>> after;
+  for (const auto& name : TempDir::names()) after.emplace_back(name, TempDir::read_file(name));
+  EXPECT_EQ(after, before);
+}
+
+void memlet_file_named(const std::string& name) {
+  PosixFileLayer files;
+  KeyedFile f(files, Durability::synced);
+  ASSERT_TRUE(f.open_output(name, memlet_key_length).ok());
+  ASSERT_TRUE(f.write(std::string("000000000007") + std::string(14, '\0') + "001" + std::string(1, '\0')).ok());
+  f.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideFileRefusal,
+    ::testing::Values(
+        Refusal{"PrinterNotThereYet", [] {}, "PRN",
+                "cannot use the memlet file PRN: PRN is the name of the program's printer file"},
+        Refusal{"WorkFileNotThereYet", [] {}, "GOMEMLET.WRK",
+                "cannot use the memlet file GOMEMLET.WRK: GOMEMLET.WRK is the name of the program's work file"},
+        Refusal{"AMemletFileNamedLikeThePrinter", [] { memlet_file_named("PRN"); }, "PRN",
+                "cannot use the memlet file PRN: it is the program's printer file PRN"},
+        Refusal{"AMemletFileNamedLikeTheWorkFile", [] { memlet_file_named("GOMEMLET.WRK"); }, "GOMEMLET.WRK",
+                "cannot use the memlet file GOMEMLET.WRK: it is the program's work file GOMEMLET.WRK"},
+        Refusal{"HardLinkToTheHelpFile",
+                [] {
+                  TempDir::write_file("GOMEMLET.HLP", "help\r\n");
+                  std::filesystem::create_hard_link("GOMEMLET.HLP", "OTHER.DAT");
+                },
+                "OTHER.DAT", "cannot use the memlet file OTHER.DAT: it is the program's help file GOMEMLET.HLP"},
+        Refusal{"TheControlFileItself", [] {}, "GOMEMLET.CTL",
+                "cannot use the memlet file GOMEMLET.CTL: it is the program's control file GOMEMLET.CTL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusalReasonNone, ARunThatStartedWellEndsWithoutALine) {

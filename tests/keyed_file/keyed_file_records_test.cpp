@@ -203,12 +203,16 @@ TEST_F(KeyedFileRecords, InputFileRefusesChanges) {
 TEST_F(KeyedFileRecords, OpenOutputEmptiesAFileOfOurs) {
   put({"000001", "000002"});
   file.close();
-  ASSERT_EQ(st(file.open_output("F.DAT", 17)), "00");
+  // The key length is part of the file: a file of another one is not ours
+  // to empty, and stays as it is.
+  EXPECT_EQ(st(file.open_output("F.DAT", 17)), "93");
+  EXPECT_EQ(contents_of(files, "F.DAT", 6).records.size(), 2u);
+  ASSERT_EQ(st(file.open_output("F.DAT", 6)), "00");
   EXPECT_EQ(file.record_count(), 0u);
   file.close();
-  EXPECT_EQ(contents_of(files, "F.DAT", 17).records.size(), 0u);
+  EXPECT_EQ(contents_of(files, "F.DAT", 6).records.size(), 0u);
   // The key length is part of the file: opening with another one is refused.
-  EXPECT_EQ(contents_of(files, "F.DAT", 6).status, "93");
+  EXPECT_EQ(contents_of(files, "F.DAT", 17).status, "93");
 }
 
 TEST_F(KeyedFileRecords, CompactionKeepsEveryRecordAndShrinksTheFile) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "listing/listing_request.h"
 #include "listing/work_file.h"
 #include "listing_fixture.h"
@@ -158,6 +160,24 @@ TEST_F(WorkFileCannotBeMade, ADirectoryNamedLikeTheWorkFile) {
   ASSERT_EQ(::stat("GOMEMLET.WRK", &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the directory is left alone";
   EXPECT_TRUE(TempDir::exists("GOMEMLET.WRK/inside"));
+}
+
+// A work file is a file of its own: not another name of someone's file,
+// and not a memlet file that happens to have the work file's name.
+TEST_F(WorkFileCannotBeMade, AHardLinkToAnotherFile) {
+  std::filesystem::copy_file("MEMLETS.DAT", "OTHER.DAT");  // another memlet file, not held
+  const std::string other = TempDir::read_file("OTHER.DAT");
+  ASSERT_EQ(::link("OTHER.DAT", "GOMEMLET.WRK"), 0);
+  expect_refused();
+  EXPECT_EQ(TempDir::read_file("OTHER.DAT"), other);
+  EXPECT_EQ(TempDir::inode_of("GOMEMLET.WRK"), TempDir::inode_of("OTHER.DAT"));
+}
+
+TEST_F(WorkFileCannotBeMade, AMemletFileUnderItsName) {
+  std::filesystem::copy_file("MEMLETS.DAT", "GOMEMLET.WRK");
+  const std::string memlets = TempDir::read_file("GOMEMLET.WRK");
+  expect_refused();
+  EXPECT_EQ(TempDir::read_file("GOMEMLET.WRK"), memlets);
 }
 
 TEST_F(WorkFileCannotBeMade, ADirectoryWithoutWritePermission) {

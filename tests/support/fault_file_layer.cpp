@@ -245,6 +245,11 @@ int FaultFileLayer::sync_dir(const std::string& dir) {
   return 0;
 }
 
+void FaultFileLayer::kill() {
+  for (int h : open_handles_) ::close(h);
+  open_handles_.clear();
+}
+
 void FaultFileLayer::power_loss() { restore(0, false, 4096); }
 
 void FaultFileLayer::power_loss(std::uint32_t seed, std::size_t page) { restore(seed, true, page); }

@@ -50,6 +50,9 @@ class FaultFileLayer : public FileLayer {
     auto it = calls_by_kind_.find(call);
     return it == calls_by_kind_.end() ? 0 : it->second;
   }
+  // The process dies and the machine runs on: every handle still open is
+  // closed, its locks with it, and the files stay as they are.
+  void kill();
   // Puts every file this layer has seen back to its durable state and closes
   // every handle still open. Call after a crash, before reopening with
   // another layer.

@@ -251,6 +251,37 @@ TEST(Agenda, TakesTheFileNamedInTheControlFileAndOnlyReads) {
   EXPECT_EQ(run(files, {"agenda", "--from", "2026-12-24"}).code, 0);
 }
 
+// The control file is read as the program reads it, through the same
+// routine: an older build's code page 437 name, and the UTF-8 name of a file
+// that still has its old one, both lead to the file.
+TEST(Agenda, FindsTheRememberedFileAsTheProgramDoes) {
+  const std::string old_name = "Caf\x82.DAT";  // é in code page 437
+  for (const std::string& remembered : {old_name, std::string("Caf\xC3\xA9.DAT")}) {
+    test::TempDir dir;
+    PosixFileLayer files;
+    testing::write_file(files, old_name, christmas_file());
+    test::TempDir::write_file("GOMEMLET.CTL", remembered + "\r\n");
+    const Result r = run(files, {"agenda", "--brief", "--from", "2026-12-24"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "08:30  Caf\xC3\xA9 with \xC3\x9C" "ber-Ana\n");
+  }
+}
+
+// A name that the program would not offer is not taken either: what is
+// left of it might be another file.
+TEST(Agenda, RefusesARememberedNameTheProgramWouldNotOffer) {
+  test::TempDir dir;
+  PosixFileLayer files;
+  for (const std::string& name : {std::string("My\tFile.DAT"), std::string(31, 'x')}) {
+    testing::write_file(files, name, christmas_file());
+    test::TempDir::write_file("GOMEMLET.CTL", name + "\r\n");
+    const Result r = run(files, {"agenda"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot offer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(ToolCommandLine, HelpVersionAndUnknownArguments) {
   test::TempDir dir;
   PosixFileLayer files;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 
 #include "support/fakes.h"
@@ -207,6 +211,28 @@ TEST_F(DumpLoad, LoadNeverTouchesAnExistingFile) {
   const Result r = run(files, {"load", "OLD.DAT"}, "GO-MEMLET DUMP 1 LAST 000000\n");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(test::TempDir::read_file("OLD.DAT"), "precious");
+}
+
+// A memlet file under the name of one of the program's own files would be
+// overwritten, appended to or read as text by the program.
+TEST_F(DumpLoad, LoadRefusesTheNamesOfTheProgramsOwnFiles) {
+  const std::string dump = "GO-MEMLET DUMP 2 LAST 000000\n";
+  ::mkdir("sub", 0755);
+  test::TempDir::write_file("GOMEMLET.HLP", "help\r\n");
+  ::symlink("PRN", "LINK.DAT");
+  for (const std::string name : {"GOMEMLET.WRK", "GOMEMLET.CTL", "PRN", "sub/PRN", "LINK.DAT"}) {
+    const Result r = run(files, {"load", name}, dump);
+    EXPECT_EQ(r.code, 2) << name;
+    EXPECT_NE(r.err.find("is the name of the program's"), std::string::npos) << name << ": " << r.err;
+  }
+  const Result help = run(files, {"load", "GOMEMLET.HLP"}, dump);
+  EXPECT_EQ(help.code, 2);
+  EXPECT_EQ(test::TempDir::read_file("GOMEMLET.HLP"), "help\r\n");
+  EXPECT_EQ(test::TempDir::names(), (std::vector<std::string>{"GOMEMLET.HLP", "LINK.DAT", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty("sub"));
+  // The names are the program's as it spells them: others are free.
+  EXPECT_EQ(run(files, {"load", "prn"}, dump).code, 0);
+  EXPECT_EQ(run(files, {"load", "GOMEMLET.WRK.DAT"}, dump).code, 0);
 }
 
 TEST_F(DumpLoad, HeaderOnlyMakesAFileWithItsControlRecord) {

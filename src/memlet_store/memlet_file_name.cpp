@@ -1,0 +1,27 @@
+#include "memlet_store/memlet_file_name.h"
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+
+namespace gm {
+
+std::string_view trimmed_name(const Field<30>& memlet_file_name) {
+  std::string_view name = memlet_file_name.view();
+  const std::size_t last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+std::string memlet_file_path(FileLayer& files, const Field<30>& memlet_file_name) {
+  const std::string_view old_name = trimmed_name(memlet_file_name);
+  std::string name = cp437_name_to_utf8(old_name);
+  if (name == old_name) return name;
+  // Anything under the UTF-8 name, or a failure to look, keeps that name: a
+  // file is never created beside something that may be the user's.
+  FileInfo info;
+  if (files.path_info(name, info) == ENOENT && files.path_info(std::string(old_name), info) == 0)
+    return std::string(old_name);
+  return name;
+}
+
+}  // namespace gm
