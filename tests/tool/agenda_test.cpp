@@ -262,6 +262,7 @@ TEST(ToolCommandLine, HelpVersionAndUnknownArguments) {
   const Result version = run(files, {"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "gomemlet-tool " + std::string(tool_version) + "\n");
+  EXPECT_EQ(version.out, "gomemlet-tool " GOMEMLET_VERSION "\n");  // the program's version too
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"--frobnicate"}, {"list", "M.DAT"}, {"dump"},
                                              {"dump", "A", "B"}, {"verify", "--help"}, {"ics", "--until"},

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "calendar_days.h"
 #include "records/memlet_falls_on.h"
 #include "support/fakes.h"
-#include "tool/calendar_days.h"
 #include "tool/ics_export.h"
 
 namespace gm::tool {
 namespace {
+
+using testing::CalendarDays;
 
 MemletRecord make_memlet(int n, const std::string& time, const std::string& day_field, const std::string& mmddyy) {
   MemletRecord m;
