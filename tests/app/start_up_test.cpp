@@ -11,7 +11,7 @@
 #include "app/control_file.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
-#include "ui/screen_text.h"
+#include "screen_text.h"
 #include "support/test_names.h"
 
 namespace gm::test {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "calendar_days.h"
 #include "records/memlet_falls_on.h"
+#include "support/calendar_days.h"
 #include "support/fakes.h"
 #include "tool/ics_export.h"
 
 namespace gm::tool {
 namespace {
 
-using testing::CalendarDays;
+using test::CalendarDays;
 
 MemletRecord make_memlet(int n, const std::string& time, const std::string& day_field, const std::string& mmddyy) {
   MemletRecord m;

@@ -7,7 +7,7 @@
 #include "records/calendar.h"
 #include "records/listing_day.h"
 
-namespace gm::tool::testing {
+namespace gm::test {
 
 struct CalendarDays {
   CalendarDays() {
@@ -29,4 +29,4 @@ struct CalendarDays {
   std::vector<ListingDay> days;
 };
 
-}  // namespace gm::tool::testing
+}  // namespace gm::test
