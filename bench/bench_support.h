@@ -3,6 +3,7 @@
 // (they measure the program's work, not a terminal, a clock or a printer),
 // and the one reporter that holds the figures against their targets.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,11 @@ inline int rounds(int fallback) {
   return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
+// Registers a round of benchmarks once per round, round after round.
+inline void register_rounds(int fallback, const std::function<void()>& register_round) {
+  for (int round = 0; round < rounds(fallback); ++round) register_round();
+}
+
 using Series = std::vector<double>;  // one figure per round
 
 // Per round, f of the given series' figures of that round (f(t) gets
@@ -113,6 +119,9 @@ class TargetReporter : public benchmark::ConsoleReporter {
  public:
   // Exit codes: a target missed, a target not run.
   static constexpr int missed = 2, not_run = 3;
+
+  // In colour on a terminal only, as the library's own reporter.
+  TargetReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -177,5 +186,12 @@ class TargetReporter : public benchmark::ConsoleReporter {
 
   int exit_code_ = 0;
 };
+
+// Runs the registered benchmarks, as the command line chooses, into reporter.
+inline void run_benchmarks(int argc, char** argv, TargetReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
 
 }  // namespace gm::bench

@@ -328,11 +328,9 @@ void register_round() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int round = 0; round < gm::bench::rounds(5); ++round) register_round();
-  benchmark::Initialize(&argc, argv);
+  gm::bench::register_rounds(5, register_round);
   gm::bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  gm::bench::run_benchmarks(argc, argv, reporter);
   // Per round, SQLite's time over ours for the same items; the target is
   // held against SQLite with exclusive locking, its default locking shown
   // after it.

@@ -224,10 +224,8 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
   gm::bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  gm::bench::run_benchmarks(argc, argv, reporter);
 
   int rc = 0;
   auto line = [&](const std::string& what, const Series& r, double limit) { reporter.at_most(what, r, limit); };

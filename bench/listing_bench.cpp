@@ -382,11 +382,9 @@ int main(int argc, char** argv) {
   }
   std::printf("Remind computes the same %zu days and %ld memlet-days\n", listed.size(), pairs);
 
-  for (int round = 0; round < bench::rounds(5); ++round) register_round();
-  benchmark::Initialize(&argc, argv);
+  bench::register_rounds(5, register_round);
   bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::run_benchmarks(argc, argv, reporter);
   reporter.at_most("listing / unavoidable work", reporter.ratio("BM_Listing", "BM_UnavoidableWork"), 1.5);
   reporter.at_least("remind / listing", reporter.ratio("BM_Remind", "BM_Listing"), 20);
   reporter.no_target("unavoidable work with the records in walk order / in key order",

@@ -187,11 +187,9 @@ void register_round() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int round = 0; round < bench::rounds(3); ++round) register_round();
-  benchmark::Initialize(&argc, argv);
+  bench::register_rounds(3, register_round);
   bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::run_benchmarks(argc, argv, reporter);
   // A page costs one read and the same screen work at any size of the file.
   reporter.no_target("forward page / bare read-next, 100,000 memlets",
                      reporter.ratio("BM_PageForward/100000", "BM_BareReadNext/100000"));

@@ -19,7 +19,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,12 +207,10 @@ int main(int argc, char** argv) {
                 disk_dir().c_str());
     return 1;
   }
-  for (int round = 0; round < bench::rounds(5); ++round) register_round();
+  bench::register_rounds(5, register_round);
   register_the_rest();
-  benchmark::Initialize(&argc, argv);
   bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::run_benchmarks(argc, argv, reporter);
 
   const std::string n = "/" + std::to_string(kTargetCount);
   std::printf("(disk dir %s)\n", disk_dir().c_str());

@@ -248,11 +248,9 @@ void register_round() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int round = 0; round < bench::rounds(3); ++round) register_round();
-  benchmark::Initialize(&argc, argv);
+  bench::register_rounds(3, register_round);
   bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::run_benchmarks(argc, argv, reporter);
   // The time per memlet at the largest size over that at the smallest: 1 or
   // less when the growth is linear or better.
   for (const auto& [what, name] : {std::pair{"start-up", "BM_StartUpToMainScreen"},

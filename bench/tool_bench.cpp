@@ -7,11 +7,9 @@
 // Files go to $GOMEMLET_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -232,11 +230,9 @@ void register_round() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int round = 0; round < bench::rounds(5); ++round) register_round();
-  benchmark::Initialize(&argc, argv);
+  bench::register_rounds(5, register_round);
   bench::TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::run_benchmarks(argc, argv, reporter);
   reporter.at_most("dump / keyed-file read", reporter.ratio("BM_Dump", "BM_ReadAll"), 2.0);
   reporter.at_most("load / write + one sync, rename, directory sync", reporter.ratio("BM_Load", "BM_WriteSyncOnceRename"),
                    2.0);

@@ -25,7 +25,7 @@ LEGAL = {
     "tests/ui/screen_text.h": ["platform/console.h"],
     "tests/ui/terminal_test.cpp": ["ui/terminal.h", "records/field.h", "support/fakes.h", "screen_text.h"],
     "tests/listing/listing_fixture.h": ["listing/report.h"],
-    "tests/listing/report_test.cpp": ["support/listing_fixture.h", "ui/terminal.h"],
+    "tests/listing/report_test.cpp": ["listing/listing_fixture.h", "ui/terminal.h"],
     "tests/e2e/program_test.cpp": ["app/main_screen.h", "listing/report.h", "support/fakes.h"],
 }
 
