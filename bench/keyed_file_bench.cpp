@@ -4,6 +4,9 @@
 // is SQLite with locking_mode=EXCLUSIVE, as a single-user program would open
 // it (the keyed file, too, locks once at open); SQLite's default mode, which
 // takes and drops the file lock on every statement, is shown beside it.
+// The peers run side by side, round after round ($GOMEMLET_BENCH_ROUNDS,
+// default 5); KEYED_FILE_BENCH_SYNCED sets how many records the durable
+// writes write (default 2000).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -14,11 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 
 namespace {
@@ -67,20 +70,21 @@ std::string dir() {
   return d;
 }
 
-// Results by name, so the ratios can be printed at the end.
-std::map<std::string, double>& seconds_per_item() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-void note(benchmark::State& state, const std::string& name, double seconds, std::size_t items) {
-  seconds_per_item()[name] = seconds / static_cast<double>(items);
+void note(benchmark::State& state, double seconds, std::size_t items) {
   state.counters["items_per_s"] = static_cast<double>(items) / seconds;
 }
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Each benchmark times its own work (manual time): the time of one
+// iteration, also added to the total of all.
+void timed(benchmark::State& state, double t0, double& total) {
+  const double t = now() - t0;
+  state.SetIterationTime(t);
+  total += t;
 }
 
 // ---- the keyed file ----
@@ -99,10 +103,10 @@ void KF_Write(benchmark::State& state, gm::Durability d, int n, const std::strin
     for (int i = 0; i < n; ++i)
       if (!f.write(dd.records[static_cast<std::size_t>(i)]).ok()) state.SkipWithError("write");
     f.close();
-    total += now() - t0;
+    timed(state, t0, total);
     items += static_cast<std::size_t>(n);
   }
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
 
@@ -124,7 +128,7 @@ std::string make_file(bool in_key_order) {
 }
 std::string full_file() { return make_file(false); }
 
-void KF_ReadNextAll(benchmark::State& state, bool sorted, const std::string& name) {
+void KF_ReadNextAll(benchmark::State& state, bool sorted) {
   gm::PosixFileLayer files;
   gm::KeyedFile f(files, gm::Durability::scratch);
   f.open_input(make_file(sorted), 6);
@@ -136,14 +140,14 @@ void KF_ReadNextAll(benchmark::State& state, bool sorted, const std::string& nam
     f.start_not_less("");
     std::size_t n = 0;
     while (f.read_next(r).ok()) ++n;
-    total += now() - t0;
+    timed(state, t0, total);
     items += n;
     if (n != kRecords) state.SkipWithError("count");
   }
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
-void KF_ReadRandom(benchmark::State& state, const std::string& name) {
+void KF_ReadRandom(benchmark::State& state) {
   gm::PosixFileLayer files;
   gm::KeyedFile f(files, gm::Durability::scratch);
   f.open_input(full_file(), 6);
@@ -154,10 +158,10 @@ void KF_ReadRandom(benchmark::State& state, const std::string& name) {
     double t0 = now();
     for (const auto& k : data().keys)
       if (!f.read(k, r).ok()) state.SkipWithError("read");
-    total += now() - t0;
+    timed(state, t0, total);
     items += data().keys.size();
   }
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
 // Opening is measured in keyed_file_open_bench.cpp.
@@ -209,10 +213,10 @@ void SQ_Write(benchmark::State& state, bool synced, int n, Locking locking,
     }
     sqlite3_finalize(ins);
     sqlite3_close(db);
-    total += now() - t0;
+    timed(state, t0, total);
     items += static_cast<std::size_t>(n);
   }
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
 
@@ -237,7 +241,7 @@ std::string full_db() {
   return path;
 }
 
-void SQ_ReadNextAll(benchmark::State& state, Locking locking, const std::string& name) {
+void SQ_ReadNextAll(benchmark::State& state, Locking locking) {
   sqlite3* db = open_db(full_db(), false, locking);
   sqlite3_stmt* q = nullptr;
   sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k >= ? ORDER BY k", -1, &q, nullptr);
@@ -254,16 +258,16 @@ void SQ_ReadNextAll(benchmark::State& state, Locking locking, const std::string&
       ++n;
     }
     sqlite3_reset(q);
-    total += now() - t0;
+    timed(state, t0, total);
     items += n;
     if (n != kRecords) state.SkipWithError("count");
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
-void SQ_ReadRandom(benchmark::State& state, Locking locking, const std::string& name) {
+void SQ_ReadRandom(benchmark::State& state, Locking locking) {
   sqlite3* db = open_db(full_db(), false, locking);
   sqlite3_stmt* q = nullptr;
   sqlite3_prepare_v2(db, "SELECT v FROM r WHERE k = ?", -1, &q, nullptr);
@@ -279,106 +283,60 @@ void SQ_ReadRandom(benchmark::State& state, Locking locking, const std::string& 
                static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
       sqlite3_reset(q);
     }
-    total += now() - t0;
+    timed(state, t0, total);
     items += data().keys.size();
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
-  note(state, name, total, items);
+  note(state, total, items);
 }
 
 // Each round runs every peer on each kind of work, one after the other, so
 // that a ratio compares figures taken close together on a busy machine.
-int rounds() {
-  const char* v = std::getenv("KEYED_FILE_BENCH_ROUNDS");
-  return std::max(1, v ? std::atoi(v) : 5);
-}
-
-void register_round(int round) {
-  using benchmark::RegisterBenchmark;
-  const std::string r = "#" + std::to_string(round);
-  auto named = [&](const std::string& name) { return name + r; };
-  auto add = [&](const std::string& name, auto fn) {
-    return RegisterBenchmark((name + r).c_str(), fn)->Unit(benchmark::kMillisecond);
+void register_round() {
+  auto add = [](const std::string& name, auto fn) {
+    return benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseManualTime();
   };
   const Locking ex = Locking::exclusive, per = Locking::per_statement;
-  add("kf_write_synced", [n = named("kf_write_synced")](benchmark::State& s) {
-    KF_Write(s, gm::Durability::synced, synced_records(), n);
+  add("kf_write_synced", [](benchmark::State& s) {
+    KF_Write(s, gm::Durability::synced, synced_records(), "kf_write_synced");
   })->Iterations(1);
-  add("sq_write_synced_excl", [=, n = named("sq_write_synced_excl")](benchmark::State& s) {
-    SQ_Write(s, true, synced_records(), ex, n);
+  add("sq_write_synced_excl", [=](benchmark::State& s) {
+    SQ_Write(s, true, synced_records(), ex, "sq_write_synced_excl");
   })->Iterations(1);
-  add("sq_write_synced", [=, n = named("sq_write_synced")](benchmark::State& s) {
-    SQ_Write(s, true, synced_records(), per, n);
+  add("sq_write_synced", [=](benchmark::State& s) {
+    SQ_Write(s, true, synced_records(), per, "sq_write_synced");
   })->Iterations(1);
-  add("kf_write_scratch", [n = named("kf_write_scratch")](benchmark::State& s) {
-    KF_Write(s, gm::Durability::scratch, kRecords, n);
+  add("kf_write_scratch", [](benchmark::State& s) {
+    KF_Write(s, gm::Durability::scratch, kRecords, "kf_write_scratch");
   })->Iterations(3);
-  add("sq_write_scratch_excl", [=, n = named("sq_write_scratch_excl")](benchmark::State& s) {
-    SQ_Write(s, false, kRecords, ex, n);
+  add("sq_write_scratch_excl", [=](benchmark::State& s) {
+    SQ_Write(s, false, kRecords, ex, "sq_write_scratch_excl");
   })->Iterations(1);
-  add("sq_write_scratch", [=, n = named("sq_write_scratch")](benchmark::State& s) {
-    SQ_Write(s, false, kRecords, per, n);
+  add("sq_write_scratch", [=](benchmark::State& s) {
+    SQ_Write(s, false, kRecords, per, "sq_write_scratch");
   })->Iterations(1);
-  add("kf_read_next", [n = named("kf_read_next")](benchmark::State& s) {
-    KF_ReadNextAll(s, false, n);
-  });
-  add("kf_read_next_sorted", [n = named("kf_read_next_sorted")](benchmark::State& s) {
-    KF_ReadNextAll(s, true, n);
-  });
-  add("sq_read_next_excl", [=, n = named("sq_read_next_excl")](benchmark::State& s) {
-    SQ_ReadNextAll(s, ex, n);
-  });
-  add("sq_read_next", [=, n = named("sq_read_next")](benchmark::State& s) {
-    SQ_ReadNextAll(s, per, n);
-  });
-  add("kf_read_random", [n = named("kf_read_random")](benchmark::State& s) {
-    KF_ReadRandom(s, n);
-  });
-  add("sq_read_random_excl", [=, n = named("sq_read_random_excl")](benchmark::State& s) {
-    SQ_ReadRandom(s, ex, n);
-  });
-  add("sq_read_random", [=, n = named("sq_read_random")](benchmark::State& s) {
-    SQ_ReadRandom(s, per, n);
-  });
+  add("kf_read_next", [](benchmark::State& s) { KF_ReadNextAll(s, false); });
+  add("kf_read_next_sorted", [](benchmark::State& s) { KF_ReadNextAll(s, true); });
+  add("sq_read_next_excl", [=](benchmark::State& s) { SQ_ReadNextAll(s, ex); });
+  add("sq_read_next", [=](benchmark::State& s) { SQ_ReadNextAll(s, per); });
+  add("kf_read_random", [](benchmark::State& s) { KF_ReadRandom(s); });
+  add("sq_read_random_excl", [=](benchmark::State& s) { SQ_ReadRandom(s, ex); });
+  add("sq_read_random", [=](benchmark::State& s) { SQ_ReadRandom(s, per); });
 }
-
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int n_rounds = rounds();
-  for (int round = 1; round <= n_rounds; ++round) register_round(round);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& m = seconds_per_item();
-  // The ratio of each round (SQLite's time per item over ours); the
-  // median of the rounds is held against the target, the smallest shown
-  // beside it, and the median against SQLite's default locking after that.
-  auto per_round = [&](const std::string& ours, const std::string& theirs) {
-    std::vector<double> v;
-    for (int round = 1; round <= n_rounds; ++round) {
-      const std::string r = "#" + std::to_string(round);
-      if (m.count(ours + r) && m.count(theirs + r)) v.push_back(m[theirs + r] / m[ours + r]);
-    }
-    std::sort(v.begin(), v.end());
-    return v;
-  };
-  auto median = [](const std::vector<double>& v) {
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  auto ratio = [&](const char* what, const std::string& ours, const std::string& theirs,
-                   double at_least) {
-    const std::vector<double> excl = per_round(ours, theirs + "_excl");
-    if (excl.empty()) return;
-    const double r = median(excl);
-    std::printf("%s = %.2f (at least %g): %s   [%zu rounds, min %.2f", what, r, at_least,
-                r >= at_least ? "ok" : "TOO SLOW", excl.size(), excl.front());
-    const std::vector<double> per = per_round(ours, theirs);
-    if (!per.empty()) std::printf("; default locking: median %.2f, min %.2f", median(per), per.front());
-    std::printf("]\n");
+  gm::bench::register_rounds(5, register_round);
+  gm::bench::TargetReporter reporter;
+  gm::bench::run_benchmarks(argc, argv, reporter);
+  // Per round, SQLite's time over ours for the same items; the target is
+  // held against SQLite with exclusive locking, its default locking shown
+  // after it.
+  auto ratio = [&](const std::string& what, const std::string& ours, const std::string& theirs, double at_least) {
+    reporter.at_least(what, reporter.ratio(theirs + "_excl", ours), at_least);
+    reporter.no_target(what + ", against SQLite's default locking", reporter.ratio(theirs, ours));
   };
   std::printf("\nKeyed file vs SQLite (locking_mode=EXCLUSIVE), throughput ratio, median of rounds:\n");
   ratio("write, durable per write", "kf_write_synced", "sq_write_synced", 1.2);
@@ -387,5 +345,5 @@ int main(int argc, char** argv) {
   ratio("read all in key order, file written in key order", "kf_read_next_sorted", "sq_read_next", 3);
   ratio("read by random key", "kf_read_random", "sq_read_random", 20);
   std::filesystem::remove_all(dir());
-  return 0;
+  return reporter.exit_code();
 }

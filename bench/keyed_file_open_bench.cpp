@@ -2,8 +2,9 @@
 // same run: files of 100,000 records of 30 to 429 bytes (6-byte keys)
 // written in random key order, in key order, and compacted then changed, and
 // files of 10,000 and 999,999 records for how the cost grows. Peak memory
-// while opening is measured in a fresh process. Ends with one line per
-// target.
+// while opening is measured in a fresh process. The reads and opens run
+// side by side, round after round ($GOMEMLET_BENCH_ROUNDS, default 7). Ends
+// with one line per target.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -24,6 +25,9 @@
 #include "keyed_file/keyed_file.h"
 
 namespace {
+
+using gm::bench::ratios;
+using gm::bench::Series;
 
 std::string& bench_dir() {
   static std::string d;
@@ -86,9 +90,10 @@ void BM_ReadBytes(benchmark::State& state, const std::string& name) {
   }
 }
 
-// Memory the open file holds beyond its records' bytes, per record.
-std::map<std::string, double>& overhead_per_record() {
-  static std::map<std::string, double> m;
+// Memory the open file holds beyond its records' bytes, per record, round
+// by round.
+std::map<std::string, Series>& overhead_per_record() {
+  static std::map<std::string, Series> m;
   return m;
 }
 
@@ -118,6 +123,7 @@ void BM_ReadBytesFresh(benchmark::State& state, const std::string& name) {
 void BM_Open(benchmark::State& state, const std::string& name, std::size_t records) {
   const std::string path = path_of(name);
   gm::PosixFileLayer files;
+  double overhead = 0;
   for (auto _ : state) {
     gm::KeyedFile f(files, gm::Durability::scratch);
     if (!f.open_io(path, 6).ok() || f.record_count() != records) state.SkipWithError("open");
@@ -126,11 +132,11 @@ void BM_Open(benchmark::State& state, const std::string& name, std::size_t recor
     std::string r;
     f.start_not_less("");
     while (f.read_next(r).ok()) record_bytes += r.size();
-    overhead_per_record()[name] =
-        (static_cast<double>(f.memory_bytes()) - static_cast<double>(record_bytes)) / static_cast<double>(records);
+    overhead = (static_cast<double>(f.memory_bytes()) - static_cast<double>(record_bytes)) / static_cast<double>(records);
     f.close();
     state.ResumeTiming();
   }
+  overhead_per_record()[name].push_back(overhead);
 }
 
 // Bytes of a status line of /proc/self/status ("VmHWM:", "VmRSS:").
@@ -179,30 +185,6 @@ double peak_ratio(const std::string& name, const char* self) {
   return static_cast<double>(std::strtoull(buf, nullptr, 10)) / static_cast<double>(file_bytes(name));
 }
 
-// Every repetition's time per iteration, by benchmark, for ratios per round.
-class RoundsReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
-struct Figures {
-  double min, median;
-  int rounds;
-};
-
-Figures ratios(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> r;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) r.push_back(a[i] / b[i]);
-  if (r.empty()) return {0, 0, 0};
-  std::sort(r.begin(), r.end());
-  return {r.front(), r[r.size() / 2], static_cast<int>(r.size())};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,7 +195,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench_dir() = dir;
-  const int rounds = std::getenv("OPEN_BENCH_ROUNDS") ? std::atoi(std::getenv("OPEN_BENCH_ROUNDS")) : 7;
+  const int rounds = gm::bench::rounds(7);
   struct File {
     std::string name;
     int records;
@@ -225,41 +207,28 @@ int main(int argc, char** argv) {
                               {"compacted_changed_100k", 100000, Order::compacted_then_changed, 100000},
                               {"random_10k", 10000, Order::random, 10000},
                               {"random_999999", 999999, Order::random, 999999}};
-  for (const File& f : all) {
-    make_file(f.name, f.records, f.order);
-    const int iterations = f.records >= 999999 ? 2 : f.records >= 100000 ? 10 : 100;
-    benchmark::RegisterBenchmark(("BM_ReadBytes/" + f.name).c_str(), BM_ReadBytes, f.name)
-        ->Iterations(iterations)
-        ->Repetitions(rounds)
-        ->Unit(benchmark::kMillisecond);
-    if (f.records == 100000 && f.order != Order::compacted_then_changed)
-      benchmark::RegisterBenchmark(("BM_ReadBytesFresh/" + f.name).c_str(), BM_ReadBytesFresh, f.name)
+  for (const File& f : all) make_file(f.name, f.records, f.order);
+  // Round after round, each file's read and open side by side.
+  for (int round = 0; round < rounds; ++round) {
+    for (const File& f : all) {
+      const int iterations = f.records >= 999999 ? 2 : f.records >= 100000 ? 10 : 100;
+      benchmark::RegisterBenchmark(("BM_ReadBytes/" + f.name).c_str(), BM_ReadBytes, f.name)
           ->Iterations(iterations)
-          ->Repetitions(rounds)
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Open/" + f.name).c_str(), BM_Open, f.name, f.live)
-        ->Iterations(iterations)
-        ->Repetitions(rounds)
-        ->Unit(benchmark::kMillisecond);
+      if (f.records == 100000 && f.order != Order::compacted_then_changed)
+        benchmark::RegisterBenchmark(("BM_ReadBytesFresh/" + f.name).c_str(), BM_ReadBytesFresh, f.name)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("BM_Open/" + f.name).c_str(), BM_Open, f.name, f.live)
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
-  benchmark::Initialize(&argc, argv);
-  RoundsReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  gm::bench::TargetReporter reporter;
+  gm::bench::run_benchmarks(argc, argv, reporter);
 
   int rc = 0;
-  auto line = [&](const std::string& what, Figures r, double limit) {
-    if (r.rounds == 0) return;
-    const bool ok = r.median <= limit;
-    if (limit >= 1e9) {
-      std::printf("%s = %.2f (min %.2f, median %.2f of %d rounds)\n", what.c_str(), r.median, r.min, r.median,
-                  r.rounds);
-      return;
-    }
-    std::printf("%s = %.2f (at most %g): %s (min %.2f, median %.2f of %d rounds)\n", what.c_str(), r.median,
-                limit, ok ? "ok" : "TOO MUCH", r.min, r.median, r.rounds);
-    if (!ok) rc = 2;
-  };
+  auto line = [&](const std::string& what, const Series& r, double limit) { reporter.at_most(what, r, limit); };
   auto open_ratio = [&](const std::string& name) {
     return ratios(reporter.times["BM_Open/" + name], reporter.times["BM_ReadBytes/" + name]);
   };
@@ -272,47 +241,41 @@ int main(int argc, char** argv) {
   // smallest's, beside the same for reading their bytes (a 10,000-record
   // file is read from the processor's cache, a 999,999-record one is not).
   {
-    const auto& big = reporter.times["BM_Open/random_999999"];
-    const auto& small = reporter.times["BM_Open/random_10k"];
-    const auto& big_read = reporter.times["BM_ReadBytes/random_999999"];
-    const auto& small_read = reporter.times["BM_ReadBytes/random_10k"];
-    std::vector<double> per, per_read, ones;
-    for (std::size_t i = 0; i < std::min({big.size(), small.size(), big_read.size(), small_read.size()}); ++i) {
-      per.push_back(big[i] / 999999 / (small[i] / 10000));
-      per_read.push_back(big_read[i] / file_bytes("random_999999") / (small_read[i] / file_bytes("random_10k")));
-      ones.push_back(1.0);
-    }
-    const Figures open_growth = ratios(per, ones), read_growth = ratios(per_read, ones);
-    if (open_growth.rounds)
-      std::printf("(open time per record, 999,999 records / 10,000 records = %.2f; reading per byte, the same: %.2f)\n",
-                  open_growth.median, read_growth.median);
-    line("open's growth per record / reading's growth per byte, 10,000 to 999,999 records", ratios(per, per_read), 1.5);
+    const Series& big = reporter.times["BM_Open/random_999999"];
+    const Series& small = reporter.times["BM_Open/random_10k"];
+    const Series& big_read = reporter.times["BM_ReadBytes/random_999999"];
+    const Series& small_read = reporter.times["BM_ReadBytes/random_10k"];
+    const double big_bytes = static_cast<double>(file_bytes("random_999999"));
+    const double small_bytes = static_cast<double>(file_bytes("random_10k"));
+    auto open_growth = [](const Series& t) { return t[0] / 999999 / (t[1] / 10000); };
+    auto read_growth = [&](const Series& t) { return t[0] / big_bytes / (t[1] / small_bytes); };
+    reporter.no_target("open time per record, 999,999 records / 10,000 records", gm::bench::per_round({big, small}, open_growth));
+    reporter.no_target("reading per byte, the same", gm::bench::per_round({big_read, small_read}, read_growth));
+    line("open's growth per record / reading's growth per byte, 10,000 to 999,999 records",
+         gm::bench::per_round({big, small, big_read, small_read},
+                              [&](const Series& t) { return open_growth({t[0], t[1]}) / read_growth({t[2], t[3]}); }),
+         1.5);
   }
   // The floor of any open that holds its records in memory, against the
   // yardstick of the targets above.
-  line("(no target) one read into fresh memory / one read of its bytes, 100,000 records in random order",
-       ratios(reporter.times["BM_ReadBytesFresh/random_100k"], reporter.times["BM_ReadBytes/random_100k"]), 1e9);
-  line("(no target) open / one read into fresh memory, 100,000 records in random order",
-       ratios(reporter.times["BM_Open/random_100k"], reporter.times["BM_ReadBytesFresh/random_100k"]), 1e9);
-  line("(no target) open / one read into fresh memory, 100,000 records in key order",
-       ratios(reporter.times["BM_Open/key_order_100k"], reporter.times["BM_ReadBytesFresh/key_order_100k"]), 1e9);
-  if (overhead_per_record().count("random_100k"))
-    std::printf("memory held beyond the records' bytes, per record, 100,000 records in random order = %.1f B "
-                "(at most 100): %s\n",
-                overhead_per_record()["random_100k"], overhead_per_record()["random_100k"] <= 100 ? "ok" : "TOO MUCH");
+  reporter.no_target("one read into fresh memory / one read of its bytes, 100,000 records in random order",
+                     ratios(reporter.times["BM_ReadBytesFresh/random_100k"], reporter.times["BM_ReadBytes/random_100k"]));
+  reporter.no_target("open / one read into fresh memory, 100,000 records in random order",
+                     ratios(reporter.times["BM_Open/random_100k"], reporter.times["BM_ReadBytesFresh/random_100k"]));
+  reporter.no_target("open / one read into fresh memory, 100,000 records in key order",
+                     ratios(reporter.times["BM_Open/key_order_100k"], reporter.times["BM_ReadBytesFresh/key_order_100k"]));
+  line("memory held beyond the records' bytes, per record, in bytes, 100,000 records in random order",
+       overhead_per_record()["random_100k"], 100);
   {
-    std::vector<double> peaks, ones;
-    for (int i = 0; i < rounds; ++i) {
-      peaks.push_back(peak_ratio("random_100k", argv[0]));
-      ones.push_back(1.0);
-    }
+    Series peaks;
+    for (int i = 0; i < rounds; ++i) peaks.push_back(peak_ratio("random_100k", argv[0]));
     if (*std::min_element(peaks.begin(), peaks.end()) < 0) {
       std::printf("peak memory could not be measured\n");
       rc = 1;
     } else {
-      line("peak memory while opening / file size, 100,000 records in random order", ratios(peaks, ones), 1.3);
+      line("peak memory while opening / file size, 100,000 records in random order", peaks, 1.3);
     }
   }
   std::filesystem::remove_all(dir);
-  return rc;
+  return std::max(rc, reporter.exit_code());
 }

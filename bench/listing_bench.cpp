@@ -8,7 +8,8 @@
 //   - Remind (/usr/bin/remind) computing the same days from the same
 //     reminders written in its own language.
 // The listing is driven through its request screen by a console that types
-// the dates and discards the output, with a fixed clock.
+// the dates and discards the output, with a fixed clock. The peers run side
+// by side, round after round ($GOMEMLET_BENCH_ROUNDS, default 5).
 //
 // Files go to a fresh directory under $GOMEMLET_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
@@ -336,20 +337,16 @@ void BM_Remind(benchmark::State& st) {
   for (auto _ : st) run_remind(false);
 }
 
-BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_UnavoidableWork)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_UnavoidableWorkWalkOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Remind)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Keeps each benchmark's time per iteration, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+// One round: the listing beside its peers.
+void register_round() {
+  auto add = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+  };
+  add("BM_Listing", BM_Listing, 10);
+  add("BM_UnavoidableWork", BM_UnavoidableWork, 10);
+  add("BM_UnavoidableWorkWalkOrder", BM_UnavoidableWorkWalkOrder, 10);
+  add("BM_Remind", BM_Remind, 1);
+}
 
 }  // namespace
 
@@ -385,27 +382,15 @@ int main(int argc, char** argv) {
   }
   std::printf("Remind computes the same %zu days and %ld memlet-days\n", listed.size(), pairs);
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const double listing = reporter.times["BM_Listing/iterations:10"];
-  const double unavoidable = reporter.times["BM_UnavoidableWork/iterations:10"];
-  const double remind = reporter.times["BM_Remind/iterations:1"];
-  int rc = 0;
-  if (listing > 0 && unavoidable > 0) {
-    const double r = listing / unavoidable;
-    std::printf("listing / unavoidable work = %.2f (at most 1.5): %s\n", r, r <= 1.5 ? "ok" : "TOO SLOW");
-    rc |= r <= 1.5 ? 0 : 2;
-  }
-  if (listing > 0 && remind > 0) {
-    const double r = remind / listing;
-    std::printf("remind / listing = %.1f (at least 20): %s\n", r, r >= 20 ? "ok" : "TOO CLOSE");
-    rc |= r >= 20 ? 0 : 4;
-  }
+  bench::register_rounds(5, register_round);
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
+  reporter.at_most("listing / unavoidable work", reporter.ratio("BM_Listing", "BM_UnavoidableWork"), 1.5);
+  reporter.at_least("remind / listing", reporter.ratio("BM_Remind", "BM_Listing"), 20);
+  reporter.no_target("unavoidable work with the records in walk order / in key order",
+                     reporter.ratio("BM_UnavoidableWorkWalkOrder", "BM_UnavoidableWork"));
   std::filesystem::current_path("/");
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return rc;
+  return reporter.exit_code();
 }

@@ -2,7 +2,8 @@
 // page across a gap of 100,000 unused numbers, side by side with the bare
 // keyed-file loops they are built on. Each step of an action should cost one
 // keyed-file read plus a constant amount of screen work, whatever the size of
-// the file.
+// the file: the lines at the end show it, round by round
+// ($GOMEMLET_BENCH_ROUNDS, default 3), against no target.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -173,12 +174,32 @@ void BM_BareReadByKeyAcrossGap(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * (gap + 1));
 }
 
-BENCHMARK(BM_PageForward)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_BareReadNext)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_ShowMemletAlone);
-BENCHMARK(BM_PageBackAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareReadByKeyAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// One round: each action beside the bare keyed-file loop it is built on.
+void register_round() {
+  auto add = [](const char* name, void (*fn)(benchmark::State&)) { return benchmark::RegisterBenchmark(name, fn); };
+  add("BM_PageForward", BM_PageForward)->Arg(1000)->Arg(100000);
+  add("BM_BareReadNext", BM_BareReadNext)->Arg(1000)->Arg(100000);
+  add("BM_ShowMemletAlone", BM_ShowMemletAlone);
+  add("BM_PageBackAcrossGap", BM_PageBackAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+  add("BM_BareReadByKeyAcrossGap", BM_BareReadByKeyAcrossGap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench::register_rounds(3, register_round);
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
+  // A page costs one read and the same screen work at any size of the file.
+  reporter.no_target("forward page / bare read-next, 100,000 memlets",
+                     reporter.ratio("BM_PageForward/100000", "BM_BareReadNext/100000"));
+  reporter.no_target("forward page, 100,000 memlets / 1,000 memlets",
+                     reporter.ratio("BM_PageForward/100000", "BM_PageForward/1000"));
+  reporter.no_target("back page across a gap / bare reads by key across it, 100,000 numbers",
+                     reporter.ratio("BM_PageBackAcrossGap/100000", "BM_BareReadByKeyAcrossGap/100000"));
+  reporter.no_target("back page per number across the gap, 100,000 numbers / 1,000 numbers",
+                     bench::per_round({reporter.times["BM_PageBackAcrossGap/100000"],
+                                       reporter.times["BM_PageBackAcrossGap/1000"]},
+                                      [](const bench::Series& t) { return t[0] / 100001 / (t[1] / 1001); }));
+  return reporter.exit_code();
+}

@@ -5,10 +5,11 @@
 //
 // The target: half of 100,000 memlets purged on a real disk takes at most
 // 1.5 times the same purge on tmpfs plus one fdatasync of what the purge
-// writes. Peers in the same run, round by round: the purge on tmpfs, one
-// fdatasync on the disk of a write of the purge's size, the walk alone (a
-// purge that deletes nothing), and synced deletes one by one (the purge as
-// it was, at 10,000 memlets only: one sync each).
+// writes. Peers in the same run, round by round ($GOMEMLET_BENCH_ROUNDS,
+// default 5): the purge on tmpfs and one fdatasync on the disk of a write of
+// the purge's size. Once each: the walk alone (a purge that deletes
+// nothing), and synced deletes one by one (the purge as it was, at 10,000
+// memlets only: one sync each).
 //
 // The disk's files go to $GOMEMLET_BENCH_DIR (default /var/tmp), which must
 // not be tmpfs; the tmpfs ones to /dev/shm.
@@ -18,13 +19,12 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -40,7 +40,6 @@ using namespace gm;
 using bench::six_digits;
 
 constexpr long kTargetCount = 100000;
-constexpr int kRounds = 5;
 constexpr double kTarget = 1.5;
 
 std::string disk_dir() {
@@ -181,30 +180,24 @@ void BM_SyncedDeletesOneByOne(benchmark::State& st) {
   std::remove(path.c_str());
 }
 
-// The three figures of the target, round after round, side by side.
-void target_trio(benchmark::internal::Benchmark* b) {
-  b->Arg(kTargetCount)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRounds);
+// One round of the target's three figures, side by side.
+void register_round() {
+  using Function = void (*)(benchmark::State&);
+  for (auto [name, fn] : {std::pair<const char*, Function>{"BM_PurgeHalf", BM_PurgeHalf},
+                          std::pair<const char*, Function>{"BM_PurgeHalfTmpfs", BM_PurgeHalfTmpfs},
+                          std::pair<const char*, Function>{"BM_OneFdatasync", BM_OneFdatasync}})
+    benchmark::RegisterBenchmark(name, fn)->Arg(kTargetCount)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-BENCHMARK(BM_PurgeHalf)->Apply(target_trio);
-BENCHMARK(BM_PurgeHalfTmpfs)->Apply(target_trio);
-BENCHMARK(BM_OneFdatasync)->Apply(target_trio);
-BENCHMARK(BM_PurgeHalf)->Arg(10000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_PurgeWalkOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SyncedDeletesOneByOne)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Keeps the time of each run, round by round, for the target at the end.
-class RoundReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.run_name.function_name + "/" + r.run_name.args].push_back(r.GetAdjustedRealTime());
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> times;
-};
+// How the cost grows, and the peers without a target, once each.
+void register_the_rest() {
+  benchmark::RegisterBenchmark("BM_PurgeHalf", BM_PurgeHalf)
+      ->Arg(10000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_PurgeWalkOnly", BM_PurgeWalkOnly)
+      ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("BM_SyncedDeletesOneByOne", BM_SyncedDeletesOneByOne)
+      ->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
 }  // namespace
 
@@ -214,29 +207,17 @@ int main(int argc, char** argv) {
                 disk_dir().c_str());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  RoundReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::register_rounds(5, register_round);
+  register_the_rest();
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
 
   const std::string n = "/" + std::to_string(kTargetCount);
-  const auto& disk = reporter.times["BM_PurgeHalf" + n];
-  const auto& tmpfs = reporter.times["BM_PurgeHalfTmpfs" + n];
-  const auto& sync = reporter.times["BM_OneFdatasync" + n];
-  const std::size_t rounds = std::min({disk.size(), tmpfs.size(), sync.size()});
-  if (rounds == 0) return 0;  // the target's benchmarks were filtered out
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < rounds; ++i) {
-    ratios.push_back(disk[i] / (tmpfs[i] + sync[i]));
-    std::printf("round %zu: on disk %.1f ms, on tmpfs %.1f ms, one fdatasync %.1f ms: %.2f\n", i + 1,
-                disk[i], tmpfs[i], sync[i], ratios.back());
-  }
-  std::vector<double> sorted = ratios;
-  std::sort(sorted.begin(), sorted.end());
-  const double median = sorted[sorted.size() / 2];
-  std::printf("purge of half of %ld on disk / (on tmpfs + one fdatasync) = %.2f (at most %.1f): %s"
-              "  [min %.2f, median %.2f of %zu rounds, disk dir %s]\n",
-              kTargetCount, median, kTarget, median <= kTarget ? "ok" : "TOO SLOW", sorted.front(),
-              median, rounds, disk_dir().c_str());
-  return median <= kTarget ? 0 : 2;
+  std::printf("(disk dir %s)\n", disk_dir().c_str());
+  reporter.at_most("purge of half of " + std::to_string(kTargetCount) + " on disk / (on tmpfs + one fdatasync)",
+                   bench::per_round({reporter.times["BM_PurgeHalf" + n], reporter.times["BM_PurgeHalfTmpfs" + n],
+                                     reporter.times["BM_OneFdatasync" + n]},
+                                    [](const bench::Series& t) { return t[0] / (t[1] + t[2]); }),
+                   kTarget);
+  return reporter.exit_code();
 }

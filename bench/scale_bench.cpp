@@ -3,7 +3,9 @@
 // the main screen, forward paging through every memlet, a 60-day listing to
 // the printer, and a purge of half the memlets. Each is timed from the key
 // that starts it to the key read after it (manual time), and fitted against
-// the number of memlets: the growth must be linear or better.
+// the number of memlets: the growth must be linear or better. The lines at
+// the end give each one's time per memlet at 100,000 over that at 10,000,
+// round by round ($GOMEMLET_BENCH_ROUNDS, default 3).
 //
 // Files go to $GOMEMLET_BENCH_DIR (default /tmp); point it at /dev/shm to
 // take the disk's fdatasync out of the purge's figures.
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -231,11 +234,33 @@ void sizes(benchmark::internal::Benchmark* b) {
       ->Complexity(benchmark::oN);
 }
 
-BENCHMARK(BM_StartUpToMainScreen)->Apply(sizes)->Iterations(5);
-BENCHMARK(BM_PageForwardThroughAll)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Listing60Days)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_PurgeHalf)->Apply(sizes)->Iterations(1);
+// One round: every action at every size.
+void register_round() {
+  auto add = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
+    benchmark::RegisterBenchmark(name, fn)->Apply(sizes)->Iterations(iterations);
+  };
+  add("BM_StartUpToMainScreen", BM_StartUpToMainScreen, 5);
+  add("BM_PageForwardThroughAll", BM_PageForwardThroughAll, 2);
+  add("BM_Listing60Days", BM_Listing60Days, 2);
+  add("BM_PurgeHalf", BM_PurgeHalf, 1);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench::register_rounds(3, register_round);
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
+  // The time per memlet at the largest size over that at the smallest: 1 or
+  // less when the growth is linear or better.
+  for (const auto& [what, name] : {std::pair{"start-up", "BM_StartUpToMainScreen"},
+                                   std::pair{"forward paging through all", "BM_PageForwardThroughAll"},
+                                   std::pair{"60-day listing", "BM_Listing60Days"},
+                                   std::pair{"purge of half", "BM_PurgeHalf"}}) {
+    reporter.no_target(std::string(what) + ", time per memlet, 100,000 memlets / 10,000 memlets",
+                       bench::per_round({reporter.times[std::string(name) + "/100000"],
+                                         reporter.times[std::string(name) + "/10000"]},
+                                        [](const bench::Series& t) { return t[0] / 100000 / (t[1] / 10000); }));
+  }
+  return reporter.exit_code();
+}

@@ -2,15 +2,14 @@
 // peers in the same run: dump and agenda beside reading the same records
 // through the keyed file; load beside writing them without sync plus the
 // one fdatasync, rename and directory sync that load must do. Each ratio is
-// taken round by round; the lines at the end give its median and minimum.
+// taken round by round ($GOMEMLET_BENCH_ROUNDS, default 5); the lines at the
+// end give its median and minimum.
 // Files go to $GOMEMLET_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -28,7 +27,6 @@ namespace {
 
 using namespace gm;
 constexpr int memlet_count = 100000;
-constexpr int rounds = 5;
 
 std::string two(unsigned v) {
   char b[8];
@@ -216,63 +214,29 @@ void BM_Agenda(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
-BENCHMARK(BM_ReadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(rounds);
-BENCHMARK(BM_Dump)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(rounds);
-BENCHMARK(BM_Agenda)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(rounds);
-BENCHMARK(BM_WriteSyncOnceRename)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
-BENCHMARK(BM_ParseDumpLines)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
-
-// Keeps each round's time per iteration (milliseconds), for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::vector<double>> times;
-};
-
-// The figures, then the target line "what = R (at most T): ok", R the
-// ratio of the two medians over the rounds; false when R is above the
-// target.
-bool print_ratio(const RatioReporter& reporter, const std::string& what, const std::string& a,
-                 const std::string& b, double at_most) {
-  const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
-  if (ia == reporter.times.end() || ib == reporter.times.end()) return true;  // not run
-  std::vector<double> ta = ia->second, tb = ib->second;
-  std::sort(ta.begin(), ta.end());
-  std::sort(tb.begin(), tb.end());
-  const double median = ta[ta.size() / 2] / tb[tb.size() / 2];
-  const double minimum = ta.front() / tb.front();
-  std::printf("  %s: medians %.1f / %.1f ms; minimums %.1f / %.1f ms = %.2f; %zu rounds\n", what.c_str(),
-              ta[ta.size() / 2], tb[tb.size() / 2], ta.front(), tb.front(), minimum, std::min(ta.size(), tb.size()));
-  std::printf("%s = %.2f (at most %.1f): %s\n", what.c_str(), median, at_most, median <= at_most ? "ok" : "TOO SLOW");
-  return median <= at_most;
+// One round: each target's benchmarks side by side.
+void register_round() {
+  auto add = [](const char* name, void (*fn)(benchmark::State&), int iterations) {
+    return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+  };
+  add("BM_ReadAll", BM_ReadAll, 5);
+  add("BM_Dump", BM_Dump, 5);
+  add("BM_Agenda", BM_Agenda, 5)->Arg(0)->Arg(1);
+  add("BM_WriteSyncOnceRename", BM_WriteSyncOnceRename, 3);
+  add("BM_Load", BM_Load, 3);
+  add("BM_ParseDumpLines", BM_ParseDumpLines, 3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Rounds of the peers interleaved, so that each ratio compares runs made
-  // close together on a shared machine.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  // (Each benchmark's five rounds then run spread among the others'.)
-  args.push_back(interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  bool ok = true;
-  ok &= print_ratio(reporter, "dump / keyed-file read", "BM_Dump/iterations:5/repeats:5", "BM_ReadAll/iterations:5/repeats:5", 2.0);
-  ok &= print_ratio(reporter, "load / write + one sync, rename, directory sync", "BM_Load/iterations:3/repeats:5",
-                    "BM_WriteSyncOnceRename/iterations:3/repeats:5", 2.0);
-  ok &= print_ratio(reporter, "agenda of 366 days / keyed-file read", "BM_Agenda/0/iterations:5/repeats:5",
-                    "BM_ReadAll/iterations:5/repeats:5", 2.0);
-  ok &= print_ratio(reporter, "agenda --brief of 366 days / keyed-file read", "BM_Agenda/1/iterations:5/repeats:5",
-                    "BM_ReadAll/iterations:5/repeats:5", 2.0);
-  return ok ? 0 : 2;
+  bench::register_rounds(5, register_round);
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
+  reporter.at_most("dump / keyed-file read", reporter.ratio("BM_Dump", "BM_ReadAll"), 2.0);
+  reporter.at_most("load / write + one sync, rename, directory sync", reporter.ratio("BM_Load", "BM_WriteSyncOnceRename"),
+                   2.0);
+  reporter.at_most("agenda of 366 days / keyed-file read", reporter.ratio("BM_Agenda/0", "BM_ReadAll"), 2.0);
+  reporter.at_most("agenda --brief of 366 days / keyed-file read", reporter.ratio("BM_Agenda/1", "BM_ReadAll"), 2.0);
+  return reporter.exit_code();
 }

@@ -7,6 +7,9 @@
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
+
+const std::string_view tool_version = GOMEMLET_VERSION;
+
 namespace {
 
 constexpr std::string_view usage =

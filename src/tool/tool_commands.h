@@ -37,7 +37,9 @@ struct AgendaOptions {
 int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std::ostream& out,
                std::ostream& err);
 
-inline constexpr std::string_view tool_version = "1.1";
+// The project's one version (CMake's project(VERSION)), which the program
+// prints too.
+extern const std::string_view tool_version;
 
 // The command line (--help, --version, or a command and its arguments);
 // anything else prints the usage on err and gives 2.

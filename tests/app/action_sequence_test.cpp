@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_screen.h"
-#include "memlets/memlet_fixture.h"
+#include "support/memlet_fixture.h"
 #include "ui/terminal.h"
 
 namespace gm::test {

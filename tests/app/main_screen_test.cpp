@@ -6,7 +6,7 @@
 
 #include "ui/terminal.h"
 #include "support/test_run.h"
-#include "ui/screen_text.h"
+#include "screen_text.h"
 #include "support/test_names.h"
 
 namespace gm::test {

@@ -10,7 +10,7 @@
 #include "keyed_file/keyed_file.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
-#include "ui/screen_text.h"
+#include "screen_text.h"
 #include "support/test_names.h"
 
 namespace gm::test {

@@ -4,7 +4,7 @@
 #include "keyed_file/keyed_file.h"
 #include "keyed_file_helpers.h"
 #include "support/fakes.h"
-#include "support/test_run.h"
+#include "support/memlet_bytes.h"
 #include "support/test_names.h"
 
 namespace gm::test {

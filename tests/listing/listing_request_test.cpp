@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/list_things_to_do.h"
-#include "listing_fixture.h"
+#include "support/listing_fixture.h"
 #include "ui/terminal.h"
 #include "support/test_names.h"
 
@@ -16,7 +16,7 @@ std::string padded(std::string_view text) {
   return out;
 }
 
-struct RequestRun : ListingRun {
+struct RequestRun : ListingTestRun {
   RequestRun() {
     open_memlets({{"000001", "", "", "^^^^^^", "EVERY DAY"}});
     record_reads();

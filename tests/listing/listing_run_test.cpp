@@ -7,7 +7,7 @@
 
 #include "listing/listing_request.h"
 #include "listing/work_file.h"
-#include "listing_fixture.h"
+#include "support/listing_fixture.h"
 #include "memlet_file/memlet_file.h"
 #include "ui/terminal.h"
 
@@ -24,7 +24,7 @@ const std::vector<MemletValues> two_memlets = {{"000003", "", "", "^^^^^^", "LOW
                                              {"000008", "", "", "0505^^", "HIGHEST"}};
 
 TEST(ListingRun, AMemletFileWithoutMemletsEndsAfterTheWorkingIndicator) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({});
   r.record_reads();
   r.request("", "", 'S', 0);
@@ -39,7 +39,7 @@ TEST(ListingRun, AMemletFileWithoutMemletsEndsAfterTheWorkingIndicator) {
 
 TEST(ListingRun, AfterwardsForwardPageReadsTheLowestMemlet) {
   for (char choice : {'S', 'P'}) {
-    ListingRun r;
+    ListingTestRun r;
     r.open_memlets(two_memlets);
     r.request("010186", "010286", choice);
     r.list();
@@ -64,7 +64,7 @@ TEST(ListingRun, TheLastRecordReadLeavesNothingOfAnEarlierOneBehind) {
                                              {"000003", "11:00", "", "0101^^", long_text},
                                              {"000004", "12:00", "", "0102^^", "TINY"}};
   for (char choice : {'S', 'P'}) {
-    ListingRun r;
+    ListingTestRun r;
     r.open_memlets(memlets);
     RunState& s = *r.state;
     s.current_memlet.fill('Z');
@@ -81,7 +81,7 @@ TEST(ListingRun, TheLastRecordReadLeavesNothingOfAnEarlierOneBehind) {
 }
 
 TEST(ListingRun, EachRequestStartsWithAnEmptyWorkFile) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets(two_memlets);
   r.request("010186", "010386", 'P');
   r.list();
@@ -93,7 +93,7 @@ TEST(ListingRun, EachRequestStartsWithAnEmptyWorkFile) {
 }
 
 TEST(ListingRun, TheCalendarIsBuiltOnlyByTheFirstListing) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "MON^", "^^^^^^", "MONDAYS"}});
   r.request("010186", "", 'P');
   r.list();
@@ -109,7 +109,7 @@ TEST(ListingRun, TheCalendarIsBuiltOnlyByTheFirstListing) {
 }
 
 TEST(ListingRun, ARangeOfMoreThanSixtyDaysIsListedForItsFirstSixty) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "", "^^^^^^", "EVERY DAY"}});
   r.record_reads();
   r.request("010186", "123186", 'P');
@@ -148,7 +148,7 @@ class WorkFileCannotBeMade : public ::testing::Test {
     EXPECT_EQ(s.current_memlet.memlet_number.view(), "000003");
     EXPECT_EQ(r.records(), before);
   }
-  ListingRun r;
+  ListingTestRun r;
   std::vector<std::string> before;
 };
 

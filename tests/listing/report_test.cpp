@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listing_fixture.h"
+#include "support/listing_fixture.h"
 #include "memlet_file/memlet_file.h"
 
 namespace gm::test {
@@ -17,7 +17,7 @@ std::string line50(const std::string& text) {
 }
 
 // A screen listing: three Enters for the request, then the pauses.
-struct ScreenReport : ListingRun {
+struct ScreenReport : ListingTestRun {
   explicit ScreenReport(const std::vector<MemletValues>& memlets) {
     open_memlets(memlets);
     record_reads();
@@ -56,7 +56,7 @@ TEST(ScreenReport, OneDayWithTwoMemlets) {
 // The two waiting notices stand in blinking reverse video, and everything
 // after them is written in normal video again.
 TEST(ScreenReport, WorkingIndicatorAndPromptBlinkThenNormalVideo) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "", "^^^^^^", "EVERY DAY"}});
   struct AtRead {
     bool working_blinks, working_alone, prompt_blinks, heading_normal;
@@ -196,7 +196,7 @@ TEST(Heading, DatesAreComposedWithSingleBlanks) {
 }
 
 // Printer reports.
-struct PrinterReport : ListingRun {
+struct PrinterReport : ListingTestRun {
   explicit PrinterReport(const std::vector<MemletValues>& memlets) { open_memlets(memlets); }
   std::string line(int page, int number) const { return printer.at(page, number); }
 };

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "chrono_reckoning.h"
+#include "support/chrono_reckoning.h"
 #include "records/calendar.h"
 #include "listing/listing_days.h"
-#include "listing_fixture.h"
+#include "support/listing_fixture.h"
 #include "memlet_file/memlet_file.h"
 #include "ui/terminal.h"
 
@@ -17,7 +17,7 @@ namespace {
 namespace chr = std::chrono;
 
 TEST(WorkFile, AMemletOfEveryDayGivesOneRecordADayAndNoNoActivityRecord) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000004", "", "", "^^^^^^", "EVERY DAY"}});
   r.request("010186", "010386", 'P');
   r.list();
@@ -27,7 +27,7 @@ TEST(WorkFile, AMemletOfEveryDayGivesOneRecordADayAndNoNoActivityRecord) {
 }
 
 TEST(WorkFile, RecordsHoldTheDayAndTheMemletAsLaidOut) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000004", "09:05", "WED^", "^^^^^^", "FIRST LINE"},
                   {"000005", "", "", "0103^^", "THIRD"}});
   r.request("010186", "010386", 'P');
@@ -43,7 +43,7 @@ TEST(WorkFile, RecordsHoldTheDayAndTheMemletAsLaidOut) {
 }
 
 TEST(WorkFile, WithinADayUntimedFirstThenByTimeThenByNumber) {
-  ListingRun r;
+  ListingTestRun r;
   // Numbers out of time order: 000002 at 08:30 comes before 000005.
   r.open_memlets({{"000002", "08:30", "", "^^^^^^", "A"},
                   {"000003", "09:00", "", "^^^^^^", "B"},
@@ -57,7 +57,7 @@ TEST(WorkFile, WithinADayUntimedFirstThenByTimeThenByNumber) {
 }
 
 TEST(WorkFile, ADayWithoutMemletsGetsANoActivityRecordOnly) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "", "0101^^", "NEW YEAR"}, {"000002", "", "", "0103^^", "THIRD"}});
   r.request("010187", "010387", 'P');
   r.list();
@@ -67,7 +67,7 @@ TEST(WorkFile, ADayWithoutMemletsGetsANoActivityRecordOnly) {
 }
 
 TEST(WorkFile, ALongestDescriptionGivesARecordOf429Characters) {
-  ListingRun r;
+  ListingTestRun r;
   std::string description(400, 'x');
   description[0] = 'A';
   description[399] = 'Z';
@@ -81,7 +81,7 @@ TEST(WorkFile, ALongestDescriptionGivesARecordOf429Characters) {
 }
 
 TEST(WorkFile, AYearlyMemletOverTheTurnOfTheYearGivesOneRecord) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "", "1225^^", "CHRISTMAS"}});
   r.request("122086", "010587", 'P');
   r.list();
@@ -93,7 +93,7 @@ TEST(WorkFile, AYearlyMemletOverTheTurnOfTheYearGivesOneRecord) {
 }
 
 TEST(WorkFile, SixtyDaysOfAnEveryDayMemletGiveSixtyRecords) {
-  ListingRun r;
+  ListingTestRun r;
   r.open_memlets({{"000001", "", "", "^^^^^^", "EVERY DAY"}});
   r.request("010186", "030186", 'P');
   r.list();
@@ -115,7 +115,7 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
       {"MON1", "03^^^^"}, {"FRI^", "^^13^^"}, {"FRI^", "021387"}, {"WED^", "021387"},
       {"    ", "0229^^"}, {"    ", "0231^^"}, {"SUN5", "03^^87"}, {"SAT^", "^^^^88"},
   };
-  ListingRun r;
+  ListingTestRun r;
   std::vector<MemletValues> values;
   for (std::size_t i = 0; i < memlets.size(); ++i)
     values.push_back({"0000" + two_digits(static_cast<int>(i + 1)), "", memlets[i].day, memlets[i].date,
@@ -166,7 +166,7 @@ class WalkTest : public ::testing::Test {
     work.close();
     return calls;
   }
-  ListingRun run;
+  ListingTestRun run;
   RunState& s;
   KeyedFile work;
 };

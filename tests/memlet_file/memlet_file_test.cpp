@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memlets/memlet_fixture.h"
+#include "support/memlet_fixture.h"
 #include "support/test_names.h"
 
 namespace gm::test {

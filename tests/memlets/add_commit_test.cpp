@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "memlet_fixture.h"
+#include "support/memlet_fixture.h"
 #include "memlets/maintenance.h"
 #include "memlets/record_display.h"
 #include "support/fault_file_layer.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "failing_writes_layer.h"
-#include "memlet_fixture.h"
+#include "support/memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
 #include "memlet_file/memlet_file.h"

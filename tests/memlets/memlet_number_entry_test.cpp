@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "memlet_fixture.h"
+#include "support/memlet_fixture.h"
 #include "memlets/maintenance.h"
 
 namespace gm::test {

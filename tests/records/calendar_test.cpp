@@ -5,10 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "listing/listing_days.h"
-#include "ui/terminal.h"
-#include "support/test_run.h"
-
 namespace gm::test {
 namespace {
 
@@ -102,95 +98,6 @@ TEST_F(CalendarTest, LookupsAtTheEdgesOfTheTableStayInside) {
 TEST(CalendarLeapYears, EveryFourthYearFrom1988) {
   for (int offset = 1; offset <= 14; ++offset)
     EXPECT_EQ(is_leap_offset(offset), chr::year{1985 + offset}.is_leap()) << offset;
-}
-
-// Range expansion.
-
-struct RangeCase {
-  const char* name;
-  std::string start;  // MMDDYY, real year
-  std::string end;
-  std::vector<std::string> days;  // MMDDYY of each day built, in order
-};
-
-void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
-
-class RangeTest : public ::testing::TestWithParam<RangeCase> {};
-
-Field<6> with_offset(const std::string& mmddyy) {
-  Field<6> f(mmddyy);
-  const int year = (f[4] - '0') * 10 + (f[5] - '0') - 85;
-  f[4] = static_cast<char>('0' + year / 10);
-  f[5] = static_cast<char>('0' + year % 10);
-  return f;
-}
-
-std::vector<std::string> built_days(const RunState& s) {
-  std::vector<std::string> out;
-  for (const ListingDay& d : s.listing.listing_days) {
-    if (!d.in_use()) break;
-    out.push_back(d.date_month.str() + d.date_day.str() + d.date_year.str());
-  }
-  return out;
-}
-
-TEST_P(RangeTest, ExpandsIntoTheDaysOfTheRange) {
-  const RangeCase& c = GetParam();
-  TestRun run;
-  RunState& s = *run.state;
-  build_calendar(s.listing.calendar);
-  Field<6> start = with_offset(c.start);
-  build_listing_days(s, start, with_offset(c.end));
-  EXPECT_EQ(built_days(s), c.days);
-  EXPECT_EQ(run.console.key_reads(), 0) << "no message wait";
-  for (const ListingDay& d : s.listing.listing_days) {
-    if (d.in_use()) {
-      EXPECT_EQ(d.has_entries, 'N');
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeTest,
-    ::testing::Values(
-        RangeCase{"MonthEnd", "013086", "020286", {"013086", "013186", "020186", "020286"}},
-        RangeCase{"YearEnd", "123186", "010187", {"123186", "010187"}},
-        RangeCase{"StartDoesNotExist", "023086", "030286", {"030186", "030286"}},
-        RangeCase{"EndDoesNotExist", "022686", "023086", {"022686", "022786", "022886"}},
-        RangeCase{"LeapDay", "022888", "030188", {"022888", "022988", "030188"}},
-        RangeCase{"OneDay", "070486", "070486", {"070486"}},
-        RangeCase{"StartAfterEnd", "070586", "070486", {}},
-        RangeCase{"LastYear", "123098", "123198", {"123098", "123198"}}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(RangeLimit, SixtyDaysNeedNoMessage) {
-  TestRun run;
-  RunState& s = *run.state;
-  build_calendar(s.listing.calendar);
-  Field<6> start = with_offset("010186");
-  build_listing_days(s, start, with_offset("030186"));  // 31 + 28 + 1 days
-  const auto days = built_days(s);
-  ASSERT_EQ(days.size(), 60u);
-  EXPECT_EQ(days.back(), "030186");
-  EXPECT_EQ(run.console.key_reads(), 0);
-}
-
-TEST(RangeLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
-  TestRun run;
-  RunState& s = *run.state;
-  build_calendar(s.listing.calendar);
-  std::string shown;
-  run.console.before_read = [&](ScriptedConsole& c) { shown = c.screen().text(24, 15, 52); };
-  run.console.press(keys::enter);
-  Field<6> start = with_offset("010186");
-  build_listing_days(s, start, with_offset("123186"));
-  const auto days = built_days(s);
-  ASSERT_EQ(days.size(), 60u);
-  EXPECT_EQ(days.front(), "010186");
-  EXPECT_EQ(days.back(), "030186");
-  EXPECT_EQ(shown, std::string(range_too_long) + " ");
-  EXPECT_EQ(run.console.key_reads(), 1);
-  EXPECT_EQ(s.message_text.view(), banner_text);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <random>
 #include <string>
 
-#include "records/calendar.h"
-#include "listing/listing_days.h"
-#include "listing/chrono_reckoning.h"
-#include "support/test_run.h"
+#include "support/calendar_days.h"
+#include "support/chrono_reckoning.h"
+#include "support/memlet_bytes.h"
 
 namespace gm::test {
 namespace {
@@ -22,42 +21,17 @@ MemletRecord memlet(const std::string& day_field, const std::string& date) {
   return m;
 }
 
-// A day of the range as the listing builds it, from the calendar.
+// The days of a range as the listing makes them from its calendar.
 class FallsOnTest : public ::testing::Test {
  protected:
-  FallsOnTest() : s(*run.state) { build_calendar(s.listing.calendar); }
-
-  // The listing's days from start for count days (at most 60).
-  std::vector<ListingDay> days(chr::sys_days start, int count) {
-    const chr::sys_days last = start + chr::days{count - 1};
-    Field<6> from = mmdd_offset(start);
-    for (ListingDay& d : s.listing.listing_days) d.set_empty();
-    build_listing_days(s, from, mmdd_offset(last));
-    std::vector<ListingDay> out;
-    for (const ListingDay& d : s.listing.listing_days)
-      if (d.in_use()) out.push_back(d);
-    return out;
+  // count days from start, 1986 to 1999.
+  std::vector<ListingDay> days(chr::sys_days start, int count) const {
+    const auto first = calendar.days.begin() + (start - chr::sys_days{chr::year{1986} / 1 / 1}).count();
+    return {first, first + count};
   }
 
-  static Field<6> mmdd_offset(chr::sys_days d) {
-    return Field<6>(mmddyy(d, static_cast<int>(chr::year_month_day{d}.year()) - 1985));
-  }
-
-  TestRun run;
-  RunState& s;
+  const CalendarDays calendar;
 };
-
-TEST_F(FallsOnTest, ListingDaysAreTheRealDates) {
-  const chr::sys_days start = chr::year{1987} / 12 / 20;
-  const auto built = days(start, 60);
-  ASSERT_EQ(built.size(), 60u);
-  for (int i = 0; i < 60; ++i) {
-    const chr::sys_days d = start + chr::days{i};
-    const ListingDay& got = built[static_cast<std::size_t>(i)];
-    EXPECT_EQ(got.date_month.str() + got.date_day.str() + got.date_year.str(),
-              mmddyy(d, static_cast<int>(chr::year_month_day{d}.year()) % 100));
-  }
-}
 
 struct Combination {
   const char* name;

@@ -7,27 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "records/memlet_record.h"
 #include "app/run_state.h"
 #include "support/fakes.h"
+#include "support/memlet_bytes.h"
 #include "support/scripted_console.h"
 
 namespace gm::test {
-
-struct MemletValues {
-  std::string number;       // "000003"
-  std::string time;         // "09:05" or "" for none
-  std::string day;          // "MON2", or "" for none
-  std::string date;         // "MMDDYY" with ^^ allowed, e.g. "^^15^^"
-  std::string description;  // up to 400 characters, trailing spaces dropped
-};
-
-// The stored bytes of a memlet (29 + length characters).
-std::string memlet_bytes(const MemletValues& m);
-// The control record as update_control_record writes it.
-std::string control_record_bytes(std::string_view last_number);
-// The control record as a new memlet file holds it (zero-byte filler).
-std::string initial_control_record();
 
 struct TestRun {
   TestRun();

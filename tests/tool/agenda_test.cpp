@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/report.h"
 #include "support/fakes.h"
-#include "support/test_run.h"
+#include "support/memlet_bytes.h"
 #include "tool_files.h"
 #include "records/memlet_falls_on.h"
 #include "tool/agenda.h"
@@ -160,35 +159,6 @@ TEST(Agenda, EveryDescriptionLineEndsWhereItsTextEnds) {
                        "07:00  " + x50 + "\n");
 }
 
-TEST(Agenda, HeadingsAndFirstLinesAreTheReports) {
-  // The report's own heading and detail routines, for every day of the
-  // listing's years and a table of numbers and times.
-  WorkRecord work;
-  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1998} / 12 / 31}; d += chr::days{1}) {
-    const AgendaDay day = agenda_day(d);
-    work.weekday_name = day.day.weekday_name;
-    work.work_month = day.day.date_month;
-    work.work_day = day.day.date_day;
-    work.work_year = day.day.date_year;
-    std::string heading = heading_line(work).str();
-    while (heading.back() == ' ') heading.pop_back();
-    ASSERT_EQ(agenda_heading(day), heading) << work.date();
-  }
-  for (const char* number : {"000001", "000042", "012345", "100007", "000000", "099999"}) {
-    for (const char* time : {"", "09:05", "10:00", "00:00", "24:59"}) {
-      const std::string record = test::memlet_bytes({number, time, "", "^^^^^^", "Text of line one"});
-      WorkRecord w;
-      w.work_number.assign(number);
-      w.work_time.assign(record.substr(6, 5));
-      Field<74> line;
-      put_number_and_time(w, line);
-      std::string expected = line.str();
-      std::string("Text of line one").copy(expected.data() + 24, 16);
-      EXPECT_EQ(agenda_first_line(record), expected) << number << " " << time;
-    }
-  }
-}
-
 TEST(Agenda, CommandLineAndExitCodes) {
   test::TempDir dir;
   PosixFileLayer files;
@@ -293,6 +263,7 @@ TEST(ToolCommandLine, HelpVersionAndUnknownArguments) {
   const Result version = run(files, {"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "gomemlet-tool " + std::string(tool_version) + "\n");
+  EXPECT_EQ(version.out, "gomemlet-tool " GOMEMLET_VERSION "\n");  // the program's version too
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"--frobnicate"}, {"list", "M.DAT"}, {"dump"},
                                              {"dump", "A", "B"}, {"verify", "--help"}, {"ics", "--until"},

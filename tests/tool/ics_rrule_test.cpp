@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "records/memlet_falls_on.h"
+#include "support/calendar_days.h"
 #include "support/fakes.h"
-#include "tool/calendar_days.h"
 #include "tool/ics_export.h"
 
 namespace gm::tool {
 namespace {
+
+using test::CalendarDays;
 
 MemletRecord make_memlet(int n, const std::string& time, const std::string& day_field, const std::string& mmddyy) {
   MemletRecord m;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_run.h"
+#include "support/test_screen.h"
 
 namespace gm::test {
 namespace {
@@ -21,10 +21,10 @@ class TextFieldTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextFieldTest, OvertypesFromTheLeftAndKeepsUntypedPositions) {
   const TextCase& c = GetParam();
-  TestRun run;
+  TestScreen run;
   for (Key k : c.keys) run.console.press(k);
   std::string field = c.before;
-  const int code = accept_field(*run.state, std::span<char>(field.data(), field.size()), FieldKind::text);
+  const int code = accept_field(run.state, std::span<char>(field.data(), field.size()), FieldKind::text);
   EXPECT_EQ(field, c.after);
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(run.screen().bells(), 0);
@@ -65,10 +65,10 @@ class NumericFieldTest : public ::testing::TestWithParam<NumericCase> {};
 
 TEST_P(NumericFieldTest, RightAlignsDigits) {
   const NumericCase& c = GetParam();
-  TestRun run;
+  TestScreen run;
   run.console.type(c.typed).press(keys::enter);
   Field<6> field{c.before};
-  EXPECT_EQ(accept_field(*run.state, field, FieldKind::numeric), 13);
+  EXPECT_EQ(accept_field(run.state, field, FieldKind::numeric), 13);
   EXPECT_EQ(field.str(), c.after);
   EXPECT_EQ(run.screen().bells(), c.bells);
 }
@@ -87,55 +87,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumericFieldTest,
 TEST(AcceptField, ACharacterOutsideCodePage437RingsTheBellAndIsNotStored) {
   const Key refused = Key::outside_cp437();
   {
-    TestRun run;
+    TestScreen run;
     run.console.press(Key::character('X')).press(refused).press(Key::character(0x82)).press(keys::enter);
     Field<5> f{"abcde"};
-    move_cursor(*run.state, 10, 20);
-    EXPECT_EQ(accept_field(*run.state, f, FieldKind::text), 13);
+    move_cursor(run.state, 10, 20);
+    EXPECT_EQ(accept_field(run.state, f, FieldKind::text), 13);
     EXPECT_EQ(f.str(), "X\x82" "cde");
     EXPECT_EQ(run.screen().bells(), 1);
     EXPECT_EQ(run.screen().text(10, 20, 2), "X\x82");
     EXPECT_EQ(run.screen().cursor_column(), 22);
   }
   {
-    TestRun run;
+    TestScreen run;
     run.console.type("1").press(refused).type("2").press(keys::enter);
     Field<6> f{"000123"};
-    EXPECT_EQ(accept_field(*run.state, f, FieldKind::numeric), 13);
+    EXPECT_EQ(accept_field(run.state, f, FieldKind::numeric), 13);
     EXPECT_EQ(f.str(), "000012");
     EXPECT_EQ(run.screen().bells(), 1);
   }
   {
     // A field of one character is not ended by it.
-    TestRun run;
+    TestScreen run;
     run.console.press(refused).press(refused).type("q");
     Field<1> f{"A"};
-    EXPECT_EQ(accept_field(*run.state, f, FieldKind::text), 0);
+    EXPECT_EQ(accept_field(run.state, f, FieldKind::text), 0);
     EXPECT_EQ(f.str(), "q");
     EXPECT_EQ(run.screen().bells(), 2);
   }
 }
 
 TEST(AcceptField, EndOfInputIsNotAKey) {
-  TestRun run;
+  TestScreen run;
   Field<2> f;
-  EXPECT_THROW(accept_field(*run.state, f, FieldKind::text), InputEnded);
+  EXPECT_THROW(accept_field(run.state, f, FieldKind::text), InputEnded);
 }
 
 TEST(AcceptField, BackspaceErasesOnScreenAndTypedCharsEcho) {
-  TestRun run;
+  TestScreen run;
   run.console.type("AB").press(keys::backspace).press(keys::enter);
   Field<5> f{"vwxyz"};
-  move_cursor(*run.state, 10, 20);
-  accept_field(*run.state, f, FieldKind::text);
+  move_cursor(run.state, 10, 20);
+  accept_field(run.state, f, FieldKind::text);
   EXPECT_EQ(run.screen().text(10, 20, 3), "A  ");
   EXPECT_EQ(run.screen().cursor_column(), 21);
   EXPECT_EQ(f.str(), "Awxyz");
 }
 
 TEST(Terminal, ExactBytes) {
-  TestRun run;
-  RunState& s = *run.state;
+  TestScreen run;
+  ScreenState& s = run.state;
   clear_screen(s);
   move_cursor(s, 3, 7);
   move_cursor3(s, 3, 7);
@@ -146,8 +146,8 @@ TEST(Terminal, ExactBytes) {
 }
 
 TEST(Terminal, BoxCharactersGoOutAsUtf8) {
-  TestRun run;
-  draw_box_top(*run.state, 2);
+  TestScreen run;
+  draw_box_top(run.state, 2);
   const std::string& out = run.console.output();
   EXPECT_NE(out.find("\xE2\x95\x94"), std::string::npos);  // ╔
   EXPECT_EQ(run.screen().text(2, 14, 1), "\xC9");
@@ -156,15 +156,15 @@ TEST(Terminal, BoxCharactersGoOutAsUtf8) {
 }
 
 TEST(Terminal, DrawBoxRowUsesThreeDigitPosition) {
-  TestRun run;
-  draw_box_row(*run.state, 9);
+  TestScreen run;
+  draw_box_row(run.state, 9);
   EXPECT_EQ(run.console.output().substr(0, 10), "\x1b[009;014H");
   EXPECT_EQ(run.screen().text(9, 14, 52), "\xBA" + std::string(50, ' ') + "\xBA");
 }
 
 TEST(MessageLine, CoversAllEightyColumnsInReverse) {
-  TestRun run;
-  show_message(*run.state, "ADDED NEW MEMLET RECORD");
+  TestScreen run;
+  show_message(run.state, "ADDED NEW MEMLET RECORD");
   const ScreenModel& sc = run.screen();
   EXPECT_TRUE(sc.all_attr(24, 1, 80, Attribute::reverse));
   EXPECT_EQ(sc.text(24, 1, 14), std::string(14, ' '));
@@ -177,25 +177,25 @@ TEST(MessageLine, CoversAllEightyColumnsInReverse) {
 
 TEST(MessageLine, WaitForEnterTakesAnyKeyAndBringsTheBannerBack) {
   for (Key k : {keys::enter, keys::esc, keys::f3, Key::character('z')}) {
-    TestRun run;
+    TestScreen run;
     run.console.press(k);
-    show_message_and_wait(*run.state, beg_your_pardon);
+    show_message_and_wait(run.state, beg_your_pardon);
     EXPECT_EQ(run.screen().text(24, 15, 52), std::string(banner_text));
     EXPECT_EQ(run.console.keys_left(), 0u);
   }
 }
 
 TEST(MessageLine, ReplyCharHoldsLastPrintableKeyOfAPause) {
-  TestRun run;
+  TestScreen run;
   run.console.type("q").press(keys::enter);
-  wait_for_enter(*run.state);
-  wait_for_enter(*run.state);
-  EXPECT_EQ(run.state->reply_char.str(), "q");
+  wait_for_enter(run.state);
+  wait_for_enter(run.state);
+  EXPECT_EQ(run.state.reply_char.str(), "q");
 }
 
 TEST(HighlightField, ReverseValueThenCursorBack) {
-  TestRun run;
-  highlight_field(*run.state, 8, 21, "12");
+  TestScreen run;
+  highlight_field(run.state, 8, 21, "12");
   EXPECT_EQ(run.screen().text(8, 21, 2), "12");
   EXPECT_TRUE(run.screen().all_attr(8, 21, 2, Attribute::reverse));
   EXPECT_EQ(run.screen().cursor_row(), 8);

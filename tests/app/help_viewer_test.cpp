@@ -9,7 +9,7 @@
 #include "app/main_screen.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
-#include "ui/screen_text.h"
+#include "screen_text.h"
 #include "support/test_names.h"
 
 namespace gm::test {

@@ -1,7 +1,8 @@
-// The agenda against two judges: for 1986 to 1998 the program's own
-// listing, run through its request screen, day by day; for 2000 to 2100
-// python3-dateutil's expansion of the exported rules, and Python's calendar
-// for the date of every heading.
+// The tool's agenda against two judges: for 1986 to 1998 the program's own
+// listing, run through its request screen, day by day, and its report's
+// heading and detail routines; for 2000 to 2100 python3-dateutil's
+// expansion of the exported rules, and Python's calendar for the date of
+// every heading.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_fixture.h"
+#include "listing/report.h"
+#include "support/listing_fixture.h"
 #include "tool/agenda.h"
 #include "tool/ics_export.h"
 
@@ -72,7 +74,7 @@ TEST(AgendaProof, EveryDayOf1986To1998ListsWhatTheListingLists) {
   const std::vector<MemletValues> memlets = memlet_table({"^^", "86", "88", "96", "98", "99"});
   std::vector<std::string> records;
   for (const MemletValues& m : memlets) records.push_back(test::memlet_bytes(m));
-  test::ListingRun run;
+  test::ListingTestRun run;
   run.open_memlets(memlets, "009999");
 
   std::size_t compared_days = 0, compared_memlets = 0;
@@ -180,6 +182,35 @@ TEST(AgendaProof, From2000To2100TheAgendaGivesTheDaysOfTheExportedRules) {
     ++i;
   }
   EXPECT_EQ(i, 36890u);
+}
+
+TEST(Agenda, HeadingsAndFirstLinesAreTheReports) {
+  // The report's own heading and detail routines, for every day of the
+  // listing's years and a table of numbers and times.
+  WorkRecord work;
+  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1998} / 12 / 31}; d += chr::days{1}) {
+    const AgendaDay day = agenda_day(d);
+    work.weekday_name = day.day.weekday_name;
+    work.work_month = day.day.date_month;
+    work.work_day = day.day.date_day;
+    work.work_year = day.day.date_year;
+    std::string heading = heading_line(work).str();
+    while (heading.back() == ' ') heading.pop_back();
+    ASSERT_EQ(agenda_heading(day), heading) << work.date();
+  }
+  for (const char* number : {"000001", "000042", "012345", "100007", "000000", "099999"}) {
+    for (const char* time : {"", "09:05", "10:00", "00:00", "24:59"}) {
+      const std::string record = test::memlet_bytes({number, time, "", "^^^^^^", "Text of line one"});
+      WorkRecord w;
+      w.work_number.assign(number);
+      w.work_time.assign(record.substr(6, 5));
+      Field<74> line;
+      put_number_and_time(w, line);
+      std::string expected = line.str();
+      std::string("Text of line one").copy(expected.data() + 24, 16);
+      EXPECT_EQ(agenda_first_line(record), expected) << number << " " << time;
+    }
+  }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace gm::test {
 
-struct ListingRun : TestRun {
-  ListingRun() { clock.date = {1986, 1, 1}; }
+struct ListingTestRun : TestRun {
+  ListingTestRun() { clock.date = {1986, 1, 1}; }
 
   // Types a whole request: the start date (six characters, "" for Enter),
   // the end date likewise and the output choice (0 for Enter), then enough
