@@ -25,12 +25,16 @@ std::string memlet_bytes(const MemletValues& m) {
   return out;
 }
 
-std::string control_record_bytes(std::string_view last_number) {
-  return "000000" + std::string(last_number) + std::string(14, ' ') + "001 ";
+std::string control_record_bytes(std::string_view last_number, Century century) {
+  std::string r = "000000" + std::string(last_number) + std::string(14, ' ') + "001 ";
+  put_century_mark(r.data(), century);
+  return r;
 }
 
-std::string initial_control_record() {
-  return std::string("000000000000") + std::string(14, '\0') + "001" + std::string(1, '\0');
+std::string initial_control_record(Century century) {
+  std::string r = std::string("000000000000") + std::string(14, '\0') + "001" + std::string(1, '\0');
+  put_century_mark(r.data(), century);
+  return r;
 }
 
 TestRun::TestRun() : files(std::make_unique<PosixFileLayer>()) {
@@ -49,7 +53,8 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
   {
     KeyedFile f(*files, Durability::scratch);
     if (!f.open_output(name, memlet_key_length).ok()) throw std::runtime_error("open_output");
-    if (!f.write(control_record_bytes(last)).ok()) throw std::runtime_error("write control");
+    if (!f.set_format_level(format_level_of(century)).ok()) throw std::runtime_error("level");
+    if (!f.write(control_record_bytes(last, century)).ok()) throw std::runtime_error("write control");
     for (const auto& m : memlets)
       if (!f.write(memlet_bytes(m)).ok()) throw std::runtime_error("write " + m.number);
     f.close();
@@ -57,6 +62,7 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
   if (state->memlet_file.is_open()) state->memlet_file.close();
   if (!state->memlet_file.open_io(name, memlet_key_length).ok()) throw std::runtime_error("open_io");
   state->last_memlet_number.assign(last);
+  state->century = century;
   // Start-up leaves the position on the control record and the area blank.
   std::string control;
   (void)state->memlet_file.read(control_record_key, control);
@@ -71,6 +77,7 @@ void TestRun::reopen_through(std::unique_ptr<FileLayer> layer, const std::string
   std::string control;
   (void)state->memlet_file.read(control_record_key, control);
   state->last_memlet_number.assign(std::string_view(control).substr(6, 6));
+  state->century = century_of_control_record(control);
   state->current_memlet.fill(' ');
 }
 

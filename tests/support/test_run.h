@@ -25,9 +25,9 @@ struct MemletValues {
 // The stored bytes of a memlet (29 + length characters).
 std::string memlet_bytes(const MemletValues& m);
 // The control record as update_control_record writes it.
-std::string control_record_bytes(std::string_view last_number);
+std::string control_record_bytes(std::string_view last_number, Century century = Century::c19);
 // The control record as a new memlet file holds it (zero-byte filler).
-std::string initial_control_record();
+std::string initial_control_record(Century century = Century::c19);
 
 struct TestRun {
   TestRun();
@@ -39,6 +39,8 @@ struct TestRun {
   MemoryPrinter printer;
   std::unique_ptr<FileLayer> files;
   std::unique_ptr<RunState> state;
+  // The century of the memlet files open_memlets writes.
+  Century century = Century::c19;
 
   // Writes a memlet file with the control record and the memlets and opens
   // it as the run's memlet file, as start-up would.
