@@ -144,5 +144,52 @@ TEST(DateEntryScreen, EscInDayLeavesTheYearUntouched) {
   EXPECT_EQ(run.screen().text(8, 64, 2), "  ");  // the year was never shown
 }
 
+// In a century-20 file the year is any two digits; the rest of the entry is
+// as in century 19.
+const std::string kYear20 = "YEAR MUST BE ^^ OR 00 TO 99 - HIT ENTER TO CONTINUE";
+
+class CenturyTwentyDateEntry : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(CenturyTwentyDateEntry, TakesAnyTwoDigitsAsTheYear) {
+  const DateCase& c = GetParam();
+  TestRun run;
+  run.state->century = Century::c20;
+  MessageLog log;
+  log.attach(run.console);
+  set_date(run.state->current_memlet, c.before);
+  queue(run.console, c.keys);
+  const int code = enter_date(*run.state);
+  EXPECT_EQ(date_of(run.state->current_memlet), c.after);
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(log.messages, padded_all(c.messages));
+  EXPECT_EQ(run.console.keys_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CenturyTwentyDateEntry,
+    ::testing::Values(DateCase{"ThisYear", kBlank, script({"0115", "27"}), "011527", 0, {}},
+                      DateCase{"FirstYear", kBlank, script({"0101", "00"}), "010100", 0, {}},
+                      DateCase{"LastYear", kBlank, script({"1231", "99"}), "123199", 0, {}},
+                      DateCase{"YearsBelow86", kBlank, script({"0101", "85"}), "010185", 0, {}},
+                      DateCase{"WildcardYear", kBlank, script({"1225", "^^"}), "1225^^", 0, {}},
+                      DateCase{"SingleDigitRefused", kBlank, script({"0101", "7\r", "\r", "07"}), "010107", 0,
+                               {kYear20}},
+                      DateCase{"LetterRefused", kBlank, script({"0101", "2x", "\r", "28"}), "010128", 0,
+                               {kYear20}},
+                      DateCase{"MonthAndDayAsInNineteen", kBlank, script({"13", "\r", "02", "32", "\r", "29", "28"}),
+                               "022928", 0, {kMonth, kDay}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CenturyNineteenDateEntry, RefusesTheYearsOfCenturyTwentyWithItsOwnMessage) {
+  TestRun run;
+  ASSERT_EQ(run.state->century, Century::c19);
+  MessageLog log;
+  log.attach(run.console);
+  queue(run.console, script({"0115", "27", "\r", "87"}));
+  EXPECT_EQ(enter_date(*run.state), 0);
+  EXPECT_EQ(date_of(run.state->current_memlet), "011587");
+  EXPECT_EQ(log.messages, padded_all({kYear}));
+}
+
 }  // namespace
 }  // namespace gm::test

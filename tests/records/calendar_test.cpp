@@ -193,5 +193,102 @@ TEST(RangeLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
   EXPECT_EQ(s.message_text.view(), banner_text);
 }
 
+// Century 20: the same table and the same expansion over 2000 to 2099.
+
+TEST(CalendarTwenty, EveryDayFrom2000To2099AgreesWithTheRealCalendar) {
+  CalendarTable20 table;
+  build_calendar(table);
+  int days = 0;
+  for (chr::sys_days d = chr::year{2000} / 1 / 1; d <= chr::sys_days{chr::year{2099} / 12 / 31};
+       d += chr::days{1}) {
+    const chr::year_month_day ymd{d};
+    const chr::year_month_weekday ymw{d};
+    const int offset = static_cast<int>(ymd.year()) - 1999;
+    const CalendarDay got = lookup_calendar(table, offset, static_cast<int>(unsigned(ymd.month())),
+                                            static_cast<int>(unsigned(ymd.day())));
+    ASSERT_FALSE(got.empty()) << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
+                              << unsigned(ymd.day());
+    ASSERT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << static_cast<int>(ymd.year()) << " " << days;
+    ASSERT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << static_cast<int>(ymd.year()) << " " << days;
+    ++days;
+  }
+  EXPECT_EQ(days, 36525);
+  // Nothing else is filled: every other slot is a date that does not exist.
+  int filled = 0;
+  for (const CalendarDay& d : table.day) filled += d.empty() ? 0 : 1;
+  EXPECT_EQ(filled, 36525);
+  EXPECT_EQ(sizeof(CalendarTable20), 100u * 12u * 32u * 2u);
+}
+
+TEST(CalendarTwenty, KnownDatesLeapYearsAndTheEdgesOfTheTable) {
+  CalendarTable20 table;
+  build_calendar(table);
+  EXPECT_EQ(lookup_calendar(table, 1, 1, 1), (CalendarDay{'6', '1'}));     // 01/01/00 Saturday
+  EXPECT_EQ(lookup_calendar(table, 28, 1, 15), (CalendarDay{'5', '3'}));   // 01/15/27 Friday
+  EXPECT_EQ(lookup_calendar(table, 29, 2, 29), (CalendarDay{'2', '5'}));   // 02/29/28 Tuesday
+  EXPECT_EQ(lookup_calendar(table, 100, 12, 31), (CalendarDay{'4', '5'})); // 12/31/99 Thursday
+  EXPECT_TRUE(lookup_calendar(table, 28, 2, 29).empty());                  // 02/29/27
+  EXPECT_TRUE(lookup_calendar(table, 100, 12, 32).empty());                // one past the table
+  EXPECT_TRUE(lookup_calendar(table, 101, 1, 1).empty());
+  EXPECT_TRUE(lookup_calendar(table, 0, 12, 31).empty());
+  EXPECT_TRUE(lookup_calendar(table, -1, 0, 0).empty());
+  for (int offset = 1; offset <= 100; ++offset)
+    EXPECT_EQ(is_leap_offset(Century::c20, offset), chr::year{1999 + offset}.is_leap()) << offset;
+  // Century 19 keeps its own leap years.
+  for (int offset = 1; offset <= 14; ++offset)
+    EXPECT_EQ(is_leap_offset(Century::c19, offset), is_leap_offset(offset)) << offset;
+}
+
+class RangeTwentyTest : public ::testing::TestWithParam<RangeCase> {};
+
+// MMDDYY with the year offset of century 20, YY + 1.
+Field<6> with_offset_20(const std::string& mmddyy) {
+  Field<6> f(mmddyy);
+  put_two_digits(f.data() + 4, two_digits(f.data() + 4) + 1);
+  return f;
+}
+
+TEST_P(RangeTwentyTest, ExpandsIntoTheDaysOfTheRange) {
+  const RangeCase& c = GetParam();
+  TestRun run;
+  RunState& s = *run.state;
+  s.century = Century::c20;
+  build_calendar(s.listing.calendar_20);
+  Field<6> start = with_offset_20(c.start);
+  build_listing_days(s, start, with_offset_20(c.end));
+  EXPECT_EQ(built_days(s), c.days);
+  EXPECT_EQ(run.console.key_reads(), 0) << "no message wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeTwentyTest,
+    ::testing::Values(
+        RangeCase{"YearEnd", "123027", "010228", {"123027", "123127", "010128", "010228"}},
+        RangeCase{"FirstYear", "123100", "010201", {"123100", "010101", "010201"}},
+        RangeCase{"LeapDay", "022828", "030128", {"022828", "022928", "030128"}},
+        RangeCase{"NoLeapDay", "022827", "030127", {"022827", "030127"}},
+        RangeCase{"CenturyLeapDay", "022800", "030100", {"022800", "022900", "030100"}},
+        RangeCase{"StartDoesNotExist", "023027", "030227", {"030127", "030227"}},
+        RangeCase{"LastYear", "123098", "123198", {"123098", "123198"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RangeTwentyLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
+  TestRun run;
+  RunState& s = *run.state;
+  s.century = Century::c20;
+  build_calendar(s.listing.calendar_20);
+  std::string shown;
+  run.console.before_read = [&](ScriptedConsole& c) { shown = c.screen().text(24, 15, 52); };
+  run.console.press(keys::enter);
+  Field<6> start = with_offset_20("110198");
+  build_listing_days(s, start, with_offset_20("123198"));  // 61 days
+  const auto days = built_days(s);
+  ASSERT_EQ(days.size(), 60u);
+  EXPECT_EQ(days.front(), "110198");
+  EXPECT_EQ(days.back(), "123098");
+  EXPECT_EQ(shown, std::string(range_too_long) + " ");
+  for (const ListingDay& d : s.listing.listing_days) EXPECT_TRUE(d.in_use());
+}
+
 }  // namespace
 }  // namespace gm::test
