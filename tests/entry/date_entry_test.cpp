@@ -34,11 +34,10 @@ std::string date_of(const MemletRecord& m) {
   return m.date_month.str() + m.date_day.str() + m.date_year.str();
 }
 
-class DateEntryTest : public ::testing::TestWithParam<DateCase> {};
-
-TEST_P(DateEntryTest, StoresTheAcceptedDate) {
-  const DateCase& c = GetParam();
+// Runs the case's keys on the date entry of a file of the century.
+void expect_date_case(const DateCase& c, Century century) {
   TestRun run;
+  run.state->century = century;
   MessageLog log;
   log.attach(run.console);
   set_date(run.state->current_memlet, c.before);
@@ -49,6 +48,10 @@ TEST_P(DateEntryTest, StoresTheAcceptedDate) {
   EXPECT_EQ(log.messages, padded_all(c.messages));
   EXPECT_EQ(run.console.keys_left(), 0u);
 }
+
+class DateEntryTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateEntryTest, StoresTheAcceptedDate) { expect_date_case(GetParam(), Century::c19); }
 
 const char* kBlank = "      ";
 
@@ -150,20 +153,7 @@ const std::string kYear20 = "YEAR MUST BE ^^ OR 00 TO 99 - HIT ENTER TO CONTINUE
 
 class CenturyTwentyDateEntry : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(CenturyTwentyDateEntry, TakesAnyTwoDigitsAsTheYear) {
-  const DateCase& c = GetParam();
-  TestRun run;
-  run.state->century = Century::c20;
-  MessageLog log;
-  log.attach(run.console);
-  set_date(run.state->current_memlet, c.before);
-  queue(run.console, c.keys);
-  const int code = enter_date(*run.state);
-  EXPECT_EQ(date_of(run.state->current_memlet), c.after);
-  EXPECT_EQ(code, c.code);
-  EXPECT_EQ(log.messages, padded_all(c.messages));
-  EXPECT_EQ(run.console.keys_left(), 0u);
-}
+TEST_P(CenturyTwentyDateEntry, TakesAnyTwoDigitsAsTheYear) { expect_date_case(GetParam(), Century::c20); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CenturyTwentyDateEntry,
@@ -181,14 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(CenturyNineteenDateEntry, RefusesTheYearsOfCenturyTwentyWithItsOwnMessage) {
-  TestRun run;
-  ASSERT_EQ(run.state->century, Century::c19);
-  MessageLog log;
-  log.attach(run.console);
-  queue(run.console, script({"0115", "27", "\r", "87"}));
-  EXPECT_EQ(enter_date(*run.state), 0);
-  EXPECT_EQ(date_of(run.state->current_memlet), "011587");
-  EXPECT_EQ(log.messages, padded_all({kYear}));
+  expect_date_case(DateCase{"ThisYear", kBlank, script({"0115", "27", "\r", "87"}), "011587", 0, {kYear}},
+                   Century::c19);
 }
 
 }  // namespace

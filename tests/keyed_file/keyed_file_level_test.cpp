@@ -39,6 +39,12 @@ class KeyedFileLevel : public ::testing::Test {
     EXPECT_EQ(f.format_level(), level);
     ASSERT_EQ(st(f.close()), "00");
   }
+  // Enough replaces that a file with a compaction floor of 0 is compacted
+  // on the way.
+  static void churn(KeyedFile& f) {
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(st(f.replace(record_of("000001", 40 + i % 3))), "00");
+    ASSERT_EQ(st(f.replace(record_of("000001", 40))), "00");
+  }
   std::vector<std::string> three() const {
     return {record_of("000000", 40), record_of("000001", 40), record_of("000002", 40)};
   }
@@ -53,8 +59,7 @@ TEST_F(KeyedFileLevel, AFileStaysAtLevelOneThroughEveryChangeUntilItsUserSetsAno
   f.set_compaction_floor(0);
   ASSERT_EQ(st(f.open_io("X.DAT", 6)), "00");
   EXPECT_EQ(f.format_level(), 1);
-  // Enough replaces that the log is compacted on the way.
-  for (int i = 0; i < 50; ++i) ASSERT_EQ(st(f.replace(record_of("000001", 40 + i % 3))), "00");
+  churn(f);
   ASSERT_EQ(st(f.close()), "00");
   EXPECT_LT(TempDir::read_file("X.DAT").size(), 20u * 48u);  // compacted
   EXPECT_EQ(header_version("X.DAT"), 1);
@@ -69,8 +74,7 @@ TEST_F(KeyedFileLevel, ASetLevelIsKeptByReopeningChangesAndCompaction) {
     f.set_compaction_floor(0);
     ASSERT_EQ(st(f.open_io("X.DAT", 6)), "00");
     EXPECT_EQ(f.format_level(), 2);
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(st(f.replace(record_of("000001", 40 + i % 3))), "00");
-    ASSERT_EQ(st(f.replace(record_of("000001", 40))), "00");
+    churn(f);
     ASSERT_EQ(st(f.close()), "00");
   }
   // Compaction wrote the file anew (51 replaces of 48 bytes would be far

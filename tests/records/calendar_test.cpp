@@ -23,22 +23,31 @@ class CalendarTest : public ::testing::Test {
 // Monday 1 .. Sunday 7, as the calendar numbers weekdays.
 char iso_weekday(chr::weekday w) { return static_cast<char>('0' + w.iso_encoding()); }
 
-TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
-  int days = 0;
-  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1999} / 12 / 31};
+// Looks up every day from 1 January of the first year to 31 December of the
+// last (year offset 1 for the first) and compares it with the real
+// calendar; counts the days into `days`.
+template <class Table>
+void expect_real_calendar(const Table& table, int first_year, int last_year, int& days) {
+  days = 0;
+  for (chr::sys_days d = chr::year{first_year} / 1 / 1; d <= chr::sys_days{chr::year{last_year} / 12 / 31};
        d += chr::days{1}) {
     const chr::year_month_day ymd{d};
     const chr::year_month_weekday ymw{d};
-    const int offset = static_cast<int>(ymd.year()) - 1985;
+    const int offset = static_cast<int>(ymd.year()) - first_year + 1;
     const CalendarDay got = lookup_calendar(table, offset, static_cast<int>(unsigned(ymd.month())),
                                             static_cast<int>(unsigned(ymd.day())));
     ASSERT_FALSE(got.empty()) << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
                               << unsigned(ymd.day());
     // The week of month is the occurrence of the weekday in its month.
-    EXPECT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << days;
-    EXPECT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << days;
+    ASSERT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << static_cast<int>(ymd.year()) << " " << days;
+    ASSERT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << static_cast<int>(ymd.year()) << " " << days;
     ++days;
   }
+}
+
+TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
+  int days = 0;
+  expect_real_calendar(table, 1986, 1999, days);
   EXPECT_EQ(days, 5113);
 }
 
@@ -199,19 +208,7 @@ TEST(CalendarTwenty, EveryDayFrom2000To2099AgreesWithTheRealCalendar) {
   CalendarTable20 table;
   build_calendar(table);
   int days = 0;
-  for (chr::sys_days d = chr::year{2000} / 1 / 1; d <= chr::sys_days{chr::year{2099} / 12 / 31};
-       d += chr::days{1}) {
-    const chr::year_month_day ymd{d};
-    const chr::year_month_weekday ymw{d};
-    const int offset = static_cast<int>(ymd.year()) - 1999;
-    const CalendarDay got = lookup_calendar(table, offset, static_cast<int>(unsigned(ymd.month())),
-                                            static_cast<int>(unsigned(ymd.day())));
-    ASSERT_FALSE(got.empty()) << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
-                              << unsigned(ymd.day());
-    ASSERT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << static_cast<int>(ymd.year()) << " " << days;
-    ASSERT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << static_cast<int>(ymd.year()) << " " << days;
-    ++days;
-  }
+  expect_real_calendar(table, 2000, 2099, days);
   EXPECT_EQ(days, 36525);
   // Nothing else is filled: every other slot is a date that does not exist.
   int filled = 0;
