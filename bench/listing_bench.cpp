@@ -1,5 +1,6 @@
 // A 60-day listing to the printer over 100,000 memlets of mixed recurrence
-// (about one in a hundred falls on each day), against:
+// (about one in a hundred falls on each day), in a memlet file of century 19
+// (1990) and in one of century 20 (2024), each against:
 //   - its unavoidable work, measured in the same run: one read-next pass over
 //     the memlet file, writing (in key order) and reading back the same work
 //     records, and writing the same printer lines to a print file; the same
@@ -30,6 +31,7 @@
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
 #include "listing/list_things_to_do.h"
+#include "records/century.h"
 #include "records/work_record.h"
 #include "memlet_file/memlet_file.h"
 #include "platform/file_printer.h"
@@ -40,12 +42,23 @@ namespace {
 using namespace gm;
 
 constexpr long memlet_count = 100000;
+
+// One memlet file and its range: the fixed dates lie in the nine years from
+// first_year, the range is 60 days.
+struct FileSet {
+  Century century;
+  std::string memlet_path;
+  std::string remind_path;
+  const char* start_date;
+  const char* end_date;
+  const char* remind_start;
+  int first_year;  // two digits
+  std::uint32_t seed;
+};
 // 02/10/90 to 04/10/90: 19 + 31 + 10 = 60 days.
-constexpr const char* start_date = "021090";
-constexpr const char* end_date = "041090";
-constexpr const char* remind_start = "1990-02-10";
-const std::string memlet_path = "MEMLETS.DAT";
-const std::string remind_path = "memlets.rem";
+const FileSet set_19{Century::c19, "MEMLETS.DAT", "memlets.rem", "021090", "041090", "1990-02-10", 90, 19900210};
+// 02/10/24 to 04/09/24, across the leap day: 20 + 31 + 9 = 60 days.
+const FileSet set_20{Century::c20, "MEMLETS20.DAT", "memlets20.rem", "021024", "040924", "2024-02-10", 20, 20240210};
 
 // Types the request (start date, end date, P) and then answers Enter to
 // anything; the output goes nowhere.
@@ -97,7 +110,7 @@ struct Memlet {
 };
 
 // One memlet of the mix, with the share of each kind (Remind knows no year
-// before 1990, so the fixed dates lie in 1990-1998):
+// before 1990, so the fixed dates lie in 1990-1998, or 2020-2028):
 //   50%   one fixed date                     REM 4 Jul 1993
 //   28%   every year on a date               REM 25 Dec
 //    9%   every month on a day (1-28)        REM 15
@@ -106,16 +119,16 @@ struct Memlet {
 //    1.5% every such weekday                 REM Mon
 //    1.5% every day of a month               REM Mar
 // About one in a hundred falls on each day. A third have a time (AT hh:mm).
-Memlet make_memlet(long number, std::mt19937& rng) {
+Memlet make_memlet(long number, std::mt19937& rng, const FileSet& set) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::string day_field = "    ";
   std::string month = "^^", day = "^^", year = "^^";
   std::string when;
   const int kind = pick(1000);
   if (kind < 500) {
-    const int y = 90 + pick(9), m = 1 + pick(12), d = 1 + pick(28);
+    const int y = set.first_year + pick(9), m = 1 + pick(12), d = 1 + pick(28);
     month = two(m), day = two(d), year = two(y);
-    when = std::to_string(d) + " " + remind_months[m - 1] + " " + std::to_string(1900 + y);
+    when = std::to_string(d) + " " + remind_months[m - 1] + " " + std::to_string(full_year(set.century, y));
   } else if (kind < 780) {
     const int m = 1 + pick(12), d = 1 + pick(28);
     month = two(m), day = two(d);
@@ -162,18 +175,20 @@ Memlet make_memlet(long number, std::mt19937& rng) {
   return m;
 }
 
-void build_files() {
-  std::mt19937 rng(19900210);
+void build_files(const FileSet& set) {
+  std::mt19937 rng(set.seed);
   PosixFileLayer files;
-  std::filesystem::remove(memlet_path);
+  std::filesystem::remove(set.memlet_path);
   KeyedFile f(files, Durability::scratch);
-  if (!f.open_output(memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_output");
-  if (!f.write("000000" + bench::six_digits(memlet_count) + std::string(14, ' ') + "001 ").ok())
+  if (!f.open_output(set.memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_output");
+  std::string control = "000000" + bench::six_digits(memlet_count) + std::string(14, ' ') + "001 ";
+  put_century_mark(control.data(), set.century);
+  if (!f.set_format_level(format_level_of(set.century)).ok() || !f.write(control).ok())
     throw std::runtime_error("control record");
-  std::ofstream rem(remind_path);
+  std::ofstream rem(set.remind_path);
   rem << "BANNER =%y %n %d%\n";
   for (long n = 1; n <= memlet_count; ++n) {
-    const Memlet m = make_memlet(n, rng);
+    const Memlet m = make_memlet(n, rng, set);
     if (!f.write(m.record).ok()) throw std::runtime_error("write memlet");
     rem << m.remind;
   }
@@ -184,21 +199,23 @@ void build_files() {
 // start-up.
 template <class P>
 struct Run {
+  const FileSet& set;
   BenchConsole console;
-  bench::FixedClock clock{{1990, 2, 10}};
+  bench::FixedClock clock{{full_year(set.century, two_digits(set.start_date + 4)), 2, 10}};
   P printer;
   PosixFileLayer files;
   RunState state{console, clock, printer, files};
 
   template <class... A>
-  explicit Run(A&&... printer_args) : printer(std::forward<A>(printer_args)...) {
-    if (!state.memlet_file.open_io(memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
+  explicit Run(const FileSet& set_, A&&... printer_args) : set(set_), printer(std::forward<A>(printer_args)...) {
+    if (!state.memlet_file.open_io(set.memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
     std::string control;
     (void)state.memlet_file.read(control_record_key, control);
+    state.century = century_of_control_record(control);
     state.current_memlet.fill(' ');
   }
   void list() {
-    console.script(std::string(start_date) + end_date + "P");
+    console.script(std::string(set.start_date) + set.end_date + "P");
     list_things_to_do(state);
   }
 };
@@ -210,10 +227,10 @@ struct Reference {
   std::map<std::string, long> per_day;  // YYMMDD -> memlets falling on it
 };
 
-Reference& reference() {
-  static Reference ref = [] {
+Reference make_reference(const FileSet& set) {
+  {
     Reference r;
-    Run<RecordingPrinter> run;
+    Run<RecordingPrinter> run(set);
     run.list();
     r.lines = run.printer.lines;
     PosixFileLayer files;
@@ -227,19 +244,24 @@ Reference& reference() {
     }
     w.close();
     return r;
-  }();
-  return ref;
+  }
 }
 
-std::string remind_command() {
-  return "/usr/bin/remind -q -r -g " + remind_path + " " + remind_start + " '*60'";
+Reference& reference(const FileSet& set = set_19) {
+  static Reference ref_19 = make_reference(set_19);
+  static Reference ref_20 = make_reference(set_20);
+  return set.century == Century::c20 ? ref_20 : ref_19;
+}
+
+std::string remind_command(const FileSet& set) {
+  return "/usr/bin/remind -q -r -g " + set.remind_path + " " + set.remind_start + " '*60'";
 }
 
 // Remind's output: a banner line "=YYYY M D" for each day, then one line per
 // reminder that falls on it.
-std::map<std::string, long> run_remind(bool count) {
+std::map<std::string, long> run_remind(bool count, const FileSet& set = set_19) {
   std::map<std::string, long> per_day;
-  FILE* p = ::popen(remind_command().c_str(), "r");
+  FILE* p = ::popen(remind_command(set).c_str(), "r");
   if (!p) throw std::runtime_error("remind");
   char buf[1 << 16];
   if (!count) {
@@ -256,7 +278,7 @@ std::map<std::string, long> run_remind(bool count) {
       }
     }
   }
-  if (::pclose(p) != 0) throw std::runtime_error("remind failed: " + remind_command());
+  if (::pclose(p) != 0) throw std::runtime_error("remind failed: " + remind_command(set));
   return per_day;
 }
 
@@ -265,24 +287,28 @@ void remove_print_files() {
   std::filesystem::remove("BASE.PRN");
 }
 
-void BM_Listing(benchmark::State& st) {
-  (void)reference();
-  Run<FilePrinter> run("PRN");
+void listing(benchmark::State& st, const FileSet& set) {
+  (void)reference(set);
+  Run<FilePrinter> run(set, "PRN");
   for (auto _ : st) {
     st.PauseTiming();
     remove_print_files();
     st.ResumeTiming();
     run.list();
   }
-  st.counters["work_records"] = static_cast<double>(reference().work_records.size());
-  st.counters["printed_lines"] = static_cast<double>(reference().lines.size());
+  st.counters["work_records"] = static_cast<double>(reference(set).work_records.size());
+  st.counters["printed_lines"] = static_cast<double>(reference(set).lines.size());
 }
 
-void unavoidable_work(benchmark::State& st, const std::vector<std::string>& work_records) {
-  const Reference& ref = reference();
+void BM_Listing(benchmark::State& st) { listing(st, set_19); }
+void BM_Listing20(benchmark::State& st) { listing(st, set_20); }
+
+void unavoidable_work(benchmark::State& st, const std::vector<std::string>& work_records,
+                      const FileSet& set = set_19) {
+  const Reference& ref = reference(set);
   PosixFileLayer files;
   KeyedFile memlets(files, Durability::synced);
-  if (!memlets.open_io(memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
+  if (!memlets.open_io(set.memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
   FilePrinter printer("BASE.PRN");
   std::string rec;
   for (auto _ : st) {
@@ -322,6 +348,9 @@ void unavoidable_work(benchmark::State& st, const std::vector<std::string>& work
 
 // The work records in key order.
 void BM_UnavoidableWork(benchmark::State& st) { unavoidable_work(st, reference().work_records); }
+void BM_UnavoidableWork20(benchmark::State& st) {
+  unavoidable_work(st, reference(set_20).work_records, set_20);
+}
 
 // The same records in the order the walk makes them: memlet by memlet, each
 // one's days in order, the no-activity records last.
@@ -345,6 +374,8 @@ void register_round() {
   add("BM_Listing", BM_Listing, 10);
   add("BM_UnavoidableWork", BM_UnavoidableWork, 10);
   add("BM_UnavoidableWorkWalkOrder", BM_UnavoidableWorkWalkOrder, 10);
+  add("BM_Listing20", BM_Listing20, 10);
+  add("BM_UnavoidableWork20", BM_UnavoidableWork20, 10);
   add("BM_Remind", BM_Remind, 1);
 }
 
@@ -361,31 +392,36 @@ int main(int argc, char** argv) {
     std::perror("bench directory");
     return 1;
   }
-  build_files();
-
-  // The same days: Remind and the listing agree on every day's count.
-  const auto listed = reference().per_day;
-  const auto reminded = run_remind(true);
-  long pairs = 0;
-  for (const auto& [day, n] : listed) pairs += n;
-  std::printf("%ld memlets, %zu work records, %ld memlet-days (%.2f%% of memlets a day), %zu printed lines\n",
-              memlet_count, reference().work_records.size(), pairs, 100.0 * pairs / 60 / memlet_count,
-              reference().lines.size());
-  if (listed != reminded) {
-    std::printf("Remind does not compute the same days (%zu days against %zu)\n", reminded.size(), listed.size());
-    for (const auto& [day, n] : listed) {
-      const auto it = reminded.find(day);
-      const long other = it == reminded.end() ? 0 : it->second;
-      if (other != n) std::printf("  %s: listing %ld, remind %ld\n", day.c_str(), n, other);
+  // The same days: Remind and the listing agree on every day's count, in
+  // both centuries.
+  for (const FileSet* set : {&set_19, &set_20}) build_files(*set);
+  for (const FileSet* set : {&set_19, &set_20}) {
+    const auto listed = reference(*set).per_day;
+    const auto reminded = run_remind(true, *set);
+    long pairs = 0;
+    for (const auto& [day, n] : listed) pairs += n;
+    std::printf("century %d: %ld memlets, %zu work records, %ld memlet-days (%.2f%% of memlets a day), "
+                "%zu printed lines\n",
+                century_number(set->century), memlet_count, reference(*set).work_records.size(), pairs,
+                100.0 * pairs / 60 / memlet_count, reference(*set).lines.size());
+    if (listed != reminded || listed.size() != 60) {
+      std::printf("Remind does not compute the same days (%zu days against %zu)\n", reminded.size(), listed.size());
+      for (const auto& [day, n] : listed) {
+        const auto it = reminded.find(day);
+        const long other = it == reminded.end() ? 0 : it->second;
+        if (other != n) std::printf("  %s: listing %ld, remind %ld\n", day.c_str(), n, other);
+      }
+      return 1;
     }
-    return 1;
+    std::printf("Remind computes the same %zu days and %ld memlet-days\n", listed.size(), pairs);
   }
-  std::printf("Remind computes the same %zu days and %ld memlet-days\n", listed.size(), pairs);
 
   bench::register_rounds(5, register_round);
   bench::TargetReporter reporter;
   bench::run_benchmarks(argc, argv, reporter);
   reporter.at_most("listing / unavoidable work", reporter.ratio("BM_Listing", "BM_UnavoidableWork"), 1.5);
+  reporter.at_most("century 20: listing / unavoidable work",
+                   reporter.ratio("BM_Listing20", "BM_UnavoidableWork20"), 1.5);
   reporter.at_least("remind / listing", reporter.ratio("BM_Remind", "BM_Listing"), 20);
   reporter.no_target("unavoidable work with the records in walk order / in key order",
                      reporter.ratio("BM_UnavoidableWorkWalkOrder", "BM_UnavoidableWork"));

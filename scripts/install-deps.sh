@@ -11,6 +11,9 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
 command -v remind >/dev/null 2>&1 || need="$need remind"
+# The tests run the program with the clock they mean.
+command -v faketime >/dev/null 2>&1 || need="$need faketime"
+ls /usr/lib/*/faketime/libfaketime.so.1 >/dev/null 2>&1 || need="$need libfaketime"
 /usr/bin/python3 -c "import dateutil" >/dev/null 2>&1 || need="$need python3-dateutil"
 if [ -n "$need" ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "app/main_screen.h"
@@ -11,19 +12,33 @@
 #include "memlet_store/memlet_file_name.h"
 #include "memlet_store/side_files.h"
 #include "platform/cp437.h"
+#include "records/century.h"
 #include "ui/terminal.h"
 
 namespace gm {
 namespace {
 
 // The control record of a new memlet file: number 000000, no number given
-// yet, length 001, its filler zero bytes.
-std::string initial_control_record() {
+// yet, length 001, its filler zero bytes but for the century mark.
+std::string initial_control_record(Century century) {
   std::string record = "000000000000";
   record.append(14, '\0');
   record += "001";
   record.push_back('\0');
+  put_century_mark(record.data(), century);
   return record;
+}
+
+// A new memlet file is of the century it is created in.
+Century creation_century(RunState& s) { return century_of_year(s.clock.today().year); }
+
+// The first record of a new file (or of one whose creation was cut off
+// before it): its level first, so that no earlier build ever sees a
+// century-20 control record in a file it would open.
+bool write_first_control_record(RunState& s) {
+  const Century century = creation_century(s);
+  return s.memlet_file.set_format_level(format_level_of(century)).ok() &&
+         s.memlet_file.write(initial_control_record(century)).ok();
 }
 
 // True unless the name surely names nothing yet: anything found there, or a
@@ -49,7 +64,7 @@ std::string open_memlet_file(RunState& s, const std::string& name) {
     // A file of ours without a single record is what a start leaves that
     // was cut off between creating the file and writing its control record
     // (the control record is never deleted for good): finish that step.
-    if (s.memlet_file.record_count() == 0 && !s.memlet_file.write(initial_control_record()).ok()) {
+    if (s.memlet_file.record_count() == 0 && !write_first_control_record(s)) {
       return file_failure(s);
     }
     return {};
@@ -59,7 +74,7 @@ std::string open_memlet_file(RunState& s, const std::string& name) {
   if (opened != status::file_missing || something_at(s.files, name)) return file_failure(s);
   if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return file_failure(s);
   std::string why;
-  if (!s.memlet_file.write(initial_control_record()).ok()) why = file_failure(s);
+  if (!write_first_control_record(s)) why = file_failure(s);
   if (!s.memlet_file.close().ok() && why.empty()) why = file_failure(s);
   if (!s.memlet_file.open_io(name, memlet_key_length).ok()) return why.empty() ? file_failure(s) : why;
   return {};
@@ -79,12 +94,22 @@ void catch_up_counter(RunState& s) {
   s.last_memlet_number = next;
   MemletRecord& m = edit_current_memlet(s);
   m.fill(' ');
-  set_control_record_fields(m, next);
+  set_control_record_fields(m, next, s.century);
   // If this fails the next add rewrites the record; the counter in memory
   // is right either way.
   (void)s.memlet_file.replace(m.record(30));
   // Back to where reading the control record leaves the read-next position.
   (void)s.memlet_file.read(control_record_key, record);
+}
+
+// A century-20 file carries the level that earlier builds refuse. A file
+// whose mark was written but whose level was not (a change of century cut
+// off between the two) gets it now; if that fails, the next start tries
+// again. A level above the century's is left: it only keeps earlier builds
+// away.
+void keep_level_of_century(RunState& s) {
+  const std::uint16_t level = format_level_of(s.century);
+  if (s.memlet_file.format_level() < level) (void)s.memlet_file.set_format_level(level);
 }
 
 // Every end of the program: the terminal back as it was, the file closed.
@@ -114,6 +139,8 @@ bool read_control_record(RunState& s, const std::string& why) {
   edit_current_memlet(s).memlet_number.assign(control_record_key);
   if (read_memlet(s).ok()) {
     s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
+    s.century = century_of_control_record(s.current_memlet.record(MemletRecord::fixed_length));
+    keep_level_of_century(s);
     catch_up_counter(s);
     edit_current_memlet(s).fill(' ');
     return true;

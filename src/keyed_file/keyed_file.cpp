@@ -40,6 +40,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, writable);
   impl->compaction_floor = compaction_floor_;
   impl->follow_links = follow_links_;
+  impl->readable_level = readable_level_;
   const FileStatus s = create ? impl->create_empty() : impl->open_existing();
   if (s.ok()) {
     impl->noted.clear();

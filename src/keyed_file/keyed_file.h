@@ -81,6 +81,26 @@ class KeyedFile {
   // too ("94"). Takes effect at the next open.
   void set_follow_links(bool follow) { follow_links_ = follow; }
 
+  // Format levels. A file is created at level 1, which every build reads,
+  // and stays there unless its user sets another: level 2 is the same
+  // format, but builds that know only level 1 refuse it ("93") and leave it
+  // as it is, so a user whose data an earlier build would misread sets it.
+  // The level is the file header's version; compaction keeps it.
+  static constexpr std::uint16_t first_level = 1;
+  static constexpr std::uint16_t highest_level = 2;
+  // The open file's level; 0 when no file is open.
+  std::uint16_t format_level() const;
+  // Rewrites the header of a file open for update with the level (1 to
+  // highest_level), one write of 16 bytes, synced on a synced file: "00";
+  // "97" for a level this build does not know; "96" when the file is not
+  // open for update or a batch is open; "95" or "98" when it cannot be
+  // written (as a change that fails).
+  FileStatus set_format_level(std::uint16_t level);
+  // The highest level this user of the file reads (by default all):
+  // opening a file above it is refused "93" and changes nothing, as in a
+  // build that knows no higher level. Takes effect at the next open.
+  void set_readable_level(std::uint16_t level) { readable_level_ = level; }
+
   // Why the last operation that failed did so: an open, a change or a close
   // with a "24" or "9x" status (the answers "10", "22" and "23" are no
   // failure and leave it as it is). Kept until the next failure; cleared by
@@ -102,6 +122,7 @@ class KeyedFile {
   Durability durability_;
   std::uint64_t compaction_floor_ = 64 * 1024;
   bool follow_links_ = true;
+  std::uint16_t readable_level_ = highest_level;
   std::unique_ptr<Impl> impl_;
   FileError last_error_;
 };

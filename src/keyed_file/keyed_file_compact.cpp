@@ -20,7 +20,7 @@ bool KeyedFile::Impl::compact() {
   };
   if (files.lock(h, LockKind::exclusive) != 0) return abandon();
   char header[kFileHeaderSize];
-  encode_file_header(header, key_length);
+  encode_file_header(header, key_length, level);
   if (files.truncate(h, 0) != 0 || files.pwrite(h, header, sizeof header, 0) != 0)
     return abandon();
 

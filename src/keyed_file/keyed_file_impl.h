@@ -53,6 +53,8 @@ struct KeyedFile::Impl {
   FileStatus flush_pending();
   void maybe_compact();
   bool compact();
+  // Rewrites the file header with another format level (keyed_file_level.cpp).
+  FileStatus write_level(std::uint16_t new_level);
 
   // Batches (keyed_file_batch.cpp). stage() answers a change of the open
   // batch as it would be answered one by one, and keeps it; commit() appends
@@ -74,6 +76,9 @@ struct KeyedFile::Impl {
   const std::size_t key_length;
   const bool writable;
   bool follow_links = true;  // false: a link under the name is refused
+  // The header's format level; a file above readable_level is refused.
+  std::uint16_t level = log_format::kVersion;
+  std::uint16_t readable_level = log_format::kHighestLevel;
   int handle = -1;
 
   std::uint64_t log_end = 0;    // end of the last entry

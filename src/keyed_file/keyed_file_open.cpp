@@ -126,6 +126,12 @@ FileStatus KeyedFile::Impl::open_existing() {
     if (r.status == status::file_damaged) noted.note("check", 0, r.log_end);
     return r.status;
   }
+  // A level above what this user reads is a format it does not know.
+  if (r.level > readable_level) {
+    noted.note("check", 0);
+    return status::file_damaged;
+  }
+  level = r.level;
   log_end = disk_end = r.log_end;
   file_size = info.size;
   live_bytes = r.live_bytes;

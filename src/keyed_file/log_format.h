@@ -12,7 +12,13 @@ namespace gm::log_format {
 
 // The first byte is not ASCII and the CR LF catches a text-mode copy.
 inline constexpr char kMagic[8] = {'\x8b', 'G', 'M', 'K', 'F', '\r', '\n', '\x1a'};
-inline constexpr std::uint16_t kVersion = 1;
+// The header's version is the file's format level. Level 1 is what every
+// build reads. Level 2 has the same layout; builds that know only level 1
+// refuse it ("93") and leave it alone, so a user of the file raises its
+// level when its data means something such a build would misread.
+inline constexpr std::uint16_t kVersion = 1;  // the first level
+inline constexpr std::uint16_t kHighestLevel = 2;
+constexpr bool known_level(std::uint16_t level) { return level >= kVersion && level <= kHighestLevel; }
 inline constexpr std::size_t kFileHeaderSize = 16;
 inline constexpr std::size_t kEntryHeaderSize = 8;
 inline constexpr std::size_t kMaxPayload = 429;
@@ -69,10 +75,11 @@ inline std::uint32_t get32(const char* p) {
   return v;
 }
 
-// File header: magic, version, key length, masked CRC of the first 12 bytes.
-inline void encode_file_header(char* out, std::size_t key_length) {
+// File header: magic, version (the format level), key length, masked CRC of
+// the first 12 bytes.
+inline void encode_file_header(char* out, std::size_t key_length, std::uint16_t level = kVersion) {
   std::memcpy(out, kMagic, 8);
-  put16(out + 8, kVersion);
+  put16(out + 8, level);
   put16(out + 10, static_cast<std::uint16_t>(key_length));
   put32(out + 12, crc32c_mask(crc32c(out, 12)));
 }

@@ -290,10 +290,11 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     r.status = status::io_error;
     return r;
   }
-  if (got != kFileHeaderSize || !has_magic(header) || get16(header + 8) != kVersion ||
+  if (got != kFileHeaderSize || !has_magic(header) || !known_level(get16(header + 8)) ||
       get32(header + 12) != crc32c_mask(crc32c(header, 12)) ||
       get16(header + 10) != key_length)
     return r;
+  r.level = get16(header + 8);
 
   // Units are taken from the block while they lie wholly in what has been
   // read of it; the block is filled a piece at a time, so that each piece is

@@ -16,6 +16,7 @@ struct LoadResult {
   std::uint64_t log_end = 0;     // just behind the last whole entry
   bool torn_tail = false;        // bytes other than zeros follow log_end
   std::uint64_t live_bytes = 0;  // log bytes of the entries of live records
+  std::uint16_t level = 0;       // the header's format level
 };
 
 // The log ends at the first entry (or group) that does not check out. What

@@ -40,16 +40,33 @@ void read_today(ListingRun& s) {
   put_two_digits(today.data(), d.year % 100);
   put_two_digits(today.data() + 2, d.month);
   put_two_digits(today.data() + 4, d.day);
-  // start_date is today as MMDDYY.
+  // start_date is today as MMDDYY; in a century-20 file a today of another
+  // century is offered as blanks, so that Enter cannot list a day of the
+  // wrong century.
   std::copy_n(today.data() + 2, 4, s.listing.start_date.data());
   std::copy_n(today.data(), 2, s.listing.start_date.data() + 4);
+  if (s.century == Century::c20 && !year_in_century(s.century, d.year)) s.listing.start_date.fill(' ');
   s.listing.end_date.fill(' ');
 }
 
-// The year of an MMDDYY date becomes the year offset YY - 85.
-void to_year_offset(Field<6>& date) {
+// The year of an MMDDYY date becomes the year offset of the file's century.
+void to_year_offset(Field<6>& date, Century century) {
   const int year = (date[4] - '0') * 10 + (date[5] - '0');
-  put_two_digits(date.data() + 4, year - 85);
+  put_two_digits(date.data() + 4, year_offset_of(century, year));
+}
+
+// The first listing of a run builds the calendar of the file's century.
+void make_calendar(ListingRun& s) {
+  ListingState& l = s.listing;
+  if (s.century == Century::c20) {
+    if (l.calendar_20_built) return;
+    l.calendar_20_built = true;
+    build_calendar(l.calendar_20);
+  } else {
+    if (l.calendar_built) return;
+    l.calendar_built = true;
+    build_calendar(l.calendar);
+  }
 }
 
 void show_working(ListingRun& s) {
@@ -96,10 +113,7 @@ void list_things_to_do(ListingRun& s) {
     }
 
     show_working(s);
-    if (!s.listing.calendar_built) {
-      s.listing.calendar_built = true;
-      build_calendar(s.listing.calendar);
-    }
+    make_calendar(s);
     if (!start_behind_control_record(s).ok()) {
       show_message(s, error_reading_memlet_file);
       printer.close();
@@ -108,8 +122,8 @@ void list_things_to_do(ListingRun& s) {
       return;
     }
     s.end_of_file_flag = 'N';
-    to_year_offset(s.listing.start_date);
-    to_year_offset(s.listing.end_date);
+    to_year_offset(s.listing.start_date, s.century);
+    to_year_offset(s.listing.end_date, s.century);
     for (ListingDay& day : s.listing.listing_days) day.set_empty();
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();

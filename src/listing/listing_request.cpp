@@ -48,16 +48,17 @@ int enter_date_field(ListingRun& s, Field<6>& date, int column, bool blank_means
       date = s.listing.start_date;
       return code;
     }
-    if (is_listing_date(date)) return code;
+    if (is_listing_date(date, s.century)) return code;
     show_message(s, invalid_date);
   }
 }
 
 }  // namespace
 
-bool is_listing_date(const Field<6>& date) {
+bool is_listing_date(const Field<6>& date, Century century) {
+  const DateYearRange years = request_years(century);
   return in_range(date.data(), "01", "12") && in_range(date.data() + 2, "01", "31") &&
-         in_range(date.data() + 4, "86", "98");
+         in_range(date.data() + 4, years.lowest, years.highest);
 }
 
 void paint_listing_request(ListingRun& s) {

@@ -17,7 +17,8 @@ int enter_start_date(ListingRun& s);
 int enter_end_date(ListingRun& s);
 int enter_output_choice(ListingRun& s);
 
-// MMDDYY with two digits in each part, month 01-12, day 01-31, year 86-98.
-bool is_listing_date(const Field<6>& date);
+// MMDDYY with two digits in each part, month 01-12, day 01-31, year 86-98
+// (century 19) or 00-98 (century 20).
+bool is_listing_date(const Field<6>& date, Century century = Century::c19);
 
 }  // namespace gm

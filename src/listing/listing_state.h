@@ -22,9 +22,11 @@ struct ListingState {
   Field<6> end_date;         // MMDDYY, blanks for the start date alone
   Field<6> today;            // YYMMDD, from the clock at each request
 
-  // The calendar, built by the first listing of a run.
-  CalendarTable calendar;
+  // The calendar of the file's century, built by the first listing of a run.
+  CalendarTable calendar;  // century 19
   bool calendar_built = false;
+  CalendarTable20 calendar_20;
+  bool calendar_20_built = false;
 
   // The days of the current listing, and which of them each memlet can
   // fall on at all.

@@ -100,7 +100,7 @@ void pause_screen(ListingRun& s) {
 
 void day_heading(ListingRun& s, const WorkRecord& work) {
   pause_screen(s);
-  const Field<58> heading = heading_line(work);
+  const Field<58> heading = heading_line(work, s.century);
   if (!to_printer(s)) {
     write_at(s, 1, 1, heading.view());
     s.listing.line_counter = 3;
@@ -120,7 +120,7 @@ void day_heading(ListingRun& s, const WorkRecord& work) {
   s.listing.last_date.assign(work.date());
 }
 
-Field<29> compose_heading_date(const WorkRecord& work) {
+Field<29> compose_heading_date(const WorkRecord& work, Century century) {
   Field<29> source;
   std::string_view weekday = weekday_heading_text(work.weekday_name.view());
   std::string_view month = month_name(two_digit_number(work.work_month.data()));
@@ -128,7 +128,8 @@ Field<29> compose_heading_date(const WorkRecord& work) {
   month.copy(source.data() + 11, month.size());
   source[22] = work.work_day[0] == '0' ? ' ' : work.work_day[0];
   source[23] = work.work_day[1];
-  std::memcpy(source.data() + 24, ",19", 3);
+  source[24] = ',';
+  std::memcpy(source.data() + 25, century_digits(century).data(), 2);
   source[27] = work.work_year[0];
   source[28] = work.work_year[1];
 
@@ -138,10 +139,10 @@ Field<29> compose_heading_date(const WorkRecord& work) {
   return text;
 }
 
-Field<58> heading_line(const WorkRecord& work) {
+Field<58> heading_line(const WorkRecord& work, Century century) {
   Field<58> line;
   std::memcpy(line.data() + 12, "THINGS TO DO FOR ", 17);
-  const Field<29> date = compose_heading_date(work);
+  const Field<29> date = compose_heading_date(work, century);
   std::memcpy(line.data() + 29, date.data(), 29);
   return line;
 }

@@ -35,10 +35,11 @@ void day_heading(ListingRun& s, const WorkRecord& work);
 void report_detail(ListingRun& s, Report& report);
 void pause_screen(ListingRun& s);
 
-// The 29-character date text: "WEDNESDAY, JANUARY 1,1986" and blanks.
-Field<29> compose_heading_date(const WorkRecord& work);
+// The 29-character date text: "WEDNESDAY, JANUARY 1,1986" and blanks; the
+// year reads in the file's century ("FRIDAY, JANUARY 15,2027").
+Field<29> compose_heading_date(const WorkRecord& work, Century century = Century::c19);
 // Twelve blanks, "THINGS TO DO FOR " and the date text: 58 characters.
-Field<58> heading_line(const WorkRecord& work);
+Field<58> heading_line(const WorkRecord& work, Century century = Century::c19);
 // The number (positions 1-7) and time (17-21) of a memlet's first line.
 void put_number_and_time(const WorkRecord& work, Field<74>& detail_line);
 

@@ -50,7 +50,7 @@ void update_control_record(MemletRun& s) {
   const std::size_t clear = MemletRecord::fixed_length +
                             static_cast<std::size_t>(stored_description_length(m));
   std::memset(m.bytes(), ' ', clear < MemletRecord::max_length ? clear : MemletRecord::max_length);
-  set_control_record_fields(m, s.last_memlet_number);
+  set_control_record_fields(m, s.last_memlet_number, s.century);
   // The old control record is replaced in one commit, so a crash or a full
   // disk can never leave the file without one.
   s.memlet_status = s.memlet_file.replace(m.record(30));

@@ -4,6 +4,7 @@
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
+#include "records/century.h"
 #include "records/field.h"
 #include "records/memlet_record.h"
 #include "ui/screen_state.h"
@@ -16,6 +17,9 @@ struct MemletState {
   MemletRecord current_memlet;  // changed only through edit_current_memlet
   Field<400> description_buffer;
   Field<6> last_memlet_number{"000000"};
+  // What the file's two-digit years mean, from its control record at
+  // start-up; every rewrite of the control record keeps it.
+  Century century = Century::c19;
   char found_flag = 'N';
   char end_of_file_flag = 'N';
   bool memlet_shown = false;  // current_memlet is on the main screen

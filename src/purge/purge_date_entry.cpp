@@ -18,7 +18,7 @@ int enter_purge_date(PurgeRun& s) {
     const KeyOutcome outcome = answer_key(s, code);
     if (outcome == KeyOutcome::leave) return code;
     if (outcome == KeyOutcome::again) continue;
-    if (purge_date_valid(date)) return code;
+    if (purge_date_valid(date, s.century)) return code;
     show_message_and_wait(s, invalid_purge_date);
   }
 }

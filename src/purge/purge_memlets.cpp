@@ -6,13 +6,16 @@
 namespace gm {
 namespace {
 
-// Today from the clock, as MMDDYY.
+// Today from the clock, as MMDDYY; blanks in a century-20 file when today
+// lies in another century, so that Enter cannot purge by a date that the
+// file would read as another year.
 void set_purge_date_to_today(PurgeRun& s) {
   const CalendarDate today = s.clock.today();
   char* d = s.purge.purge_date.data();
   put_two_digits(d, today.month);
   put_two_digits(d + 2, today.day);
   put_two_digits(d + 4, today.year % 100);
+  if (s.century == Century::c20 && !year_in_century(s.century, today.year)) s.purge.purge_date.fill(' ');
 }
 
 void report_reading_error(PurgeRun& s) {

@@ -15,13 +15,15 @@ bool between(std::string_view part, std::string_view low, std::string_view high)
 
 }  // namespace
 
-bool purge_date_valid(const Field<6>& purge_date) {
+bool purge_date_valid(const Field<6>& purge_date, Century century) {
   const std::string_view d = purge_date.view();
   const std::string_view month = d.substr(0, 2), day = d.substr(2, 2), year = d.substr(4, 2);
   // Digits are required although the text limits alone would pass "0:" or
   // "1 ": a date that is not a date must never decide what gets deleted.
   if (!is_two_digits(month.data()) || !is_two_digits(day.data()) || !is_two_digits(year.data())) return false;
-  return between(month, "00", "13") && between(day, "00", "32") && between(year, "85", "99");
+  const DateYearRange years = request_years(century);
+  return between(month, "00", "13") && between(day, "00", "32") && year >= years.lowest &&
+         year <= years.highest;
 }
 
 Field<6> build_purge_bound(const Field<6>& purge_date) {

@@ -6,8 +6,9 @@
 namespace gm {
 
 // The purge date MMDDYY is accepted when its month lies in 01-12, its day
-// in 01-31 and its year in 86-98; the day is not tested against the month.
-bool purge_date_valid(const Field<6>& purge_date);
+// in 01-31 and its year in 86-98 (century 19) or 00-98 (century 20); the
+// day is not tested against the month.
+bool purge_date_valid(const Field<6>& purge_date, Century century = Century::c19);
 // YYMMDD of the purge date with the day raised by one (31 gives 32), so a
 // full memlet date below it lies on or before the purge date.
 Field<6> build_purge_bound(const Field<6>& purge_date);

@@ -36,4 +36,10 @@ constexpr bool date_part_accepted(std::string_view part, DatePartLimits limits) 
   return part > limits.above && (limits.below.empty() || part < limits.below);
 }
 
+// A memlet's year in a file of the century: "^^", or two digits above "85"
+// (century 19; the same as year_limits) or any two digits (century 20).
+constexpr bool date_year_accepted(std::string_view part, Century century) {
+  return part == "^^" || memlet_year_accepted(century, part);
+}
+
 }  // namespace gm

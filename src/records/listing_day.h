@@ -35,7 +35,10 @@ inline constexpr std::size_t max_listing_days = 60;
 using ListingDays = std::array<ListingDay, max_listing_days>;
 
 // Fills day as in use for the date (year offset, month, day) whose calendar
-// slot is given: the weekday name and week from the slot, the real year.
+// slot is given: the weekday name and week from the slot, the real year of
+// the century (19 without one).
 void fill_listing_day(ListingDay& day, CalendarDay slot, int year_offset, int month, int day_of_month);
+void fill_listing_day(ListingDay& day, CalendarDay slot, Century century, int year_offset, int month,
+                      int day_of_month);
 
 }  // namespace gm

@@ -31,10 +31,10 @@ bool memlet_falls_on(const MemletRecord& memlet, const ListingDay& day) {
   return falls_on(memlet, day, &day.date_year);
 }
 
-bool memlet_falls_on_year(const MemletRecord& memlet, const ListingDay& day, int year) {
-  if (year < 1900 || year > 1999) return falls_on(memlet, day, nullptr);
+bool memlet_falls_on_year(const MemletRecord& memlet, const ListingDay& day, int year, Century century) {
+  if (!year_in_century(century, year)) return falls_on(memlet, day, nullptr);
   Field<2> digits;
-  put_two_digits(digits.data(), year - 1900);
+  put_two_digits(digits.data(), year - century_base(century));
   return falls_on(memlet, day, &digits);
 }
 

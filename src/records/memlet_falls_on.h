@@ -12,8 +12,10 @@ bool memlet_falls_on(const MemletRecord& memlet, const ListingDay& day);
 
 // A day of any year: weekday, week of month, month and day as in a
 // ListingDay (its year digits are not looked at), and the four-digit year.
-// A memlet's two-digit year YY means 19YY, so only the years 1900 to 1999
-// have one; a wildcard year matches every year.
-bool memlet_falls_on_year(const MemletRecord& memlet, const ListingDay& day, int year);
+// A memlet's two-digit year YY means 19YY or 20YY by the file's century, so
+// only the hundred years of the century have one; a wildcard year matches
+// every year.
+bool memlet_falls_on_year(const MemletRecord& memlet, const ListingDay& day, int year,
+                          Century century = Century::c19);
 
 }  // namespace gm

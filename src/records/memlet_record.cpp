@@ -53,9 +53,10 @@ int measure_description(const Field<400>& description_buffer) {
   return length;
 }
 
-void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number) {
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number, Century century) {
   m.memlet_number.assign(control_record_key);
   std::memcpy(m.bytes() + 6, last_memlet_number.data(), 6);
+  put_century_mark(m.bytes(), century);
   m.description_length.assign("001");
 }
 

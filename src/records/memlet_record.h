@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/century.h"
 #include "records/field.h"
 
 namespace gm {
@@ -82,8 +83,9 @@ inline int stored_description_length(const MemletRecord& record) {
 // non-space character.
 int measure_description(const Field<400>& description_buffer);
 
-// Puts the control record's key, last_memlet_number and length "001" into
-// the first 30 characters of m; the filler keeps what m held there.
-void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number);
+// Puts the control record's key, last_memlet_number, length "001" and the
+// file's century mark into the first 30 characters of m; the rest of the
+// filler keeps what m held there (all of it in a century-19 file).
+void set_control_record_fields(MemletRecord& m, const Field<6>& last_memlet_number, Century century);
 
 }  // namespace gm

@@ -75,5 +75,20 @@ TEST(ShippedHelp, TheDatePagesTellTheYearsTheProgramTakes) {
   }
 }
 
+// The help says what the century of a file is, and the years each takes.
+TEST(ShippedHelp, TellsHowTheYearsReadInEachCentury) {
+  const std::string help = shipped_help();
+  for (const char* needed : {"century 19, years 86 to", "century 20, years 00 to 99", "(27 is 2027)"})
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  for (const char* field : {"START DATE", "PURGE DATE"}) {
+    const std::size_t at = help.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    const std::size_t page_end = help.find("\r\n\\", at);
+    const std::string page = help.substr(at, page_end - at);
+    EXPECT_NE(page.find("00 to 98"), std::string::npos) << field;
+    EXPECT_NE(page.find("century-20"), std::string::npos) << field;
+  }
+}
+
 }  // namespace
 }  // namespace gm::test

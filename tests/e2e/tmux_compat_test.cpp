@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "support/fakes.h"
+#include "support/program_clock.h"
 #include "support/tmux_session.h"
 
 namespace gm::test {
@@ -418,14 +419,11 @@ TEST_P(TmuxCompatTest, ListsTheThingsToDoOnTheScreen) {
   type("L");
   ASSERT_TRUE(at(17, 15, "   ENTER START DATE: "));
   ASSERT_TRUE(cursor_at(17, 36));
-  // The request offers today, and knows only the years 1986 to 1998.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char today[16];
-  std::strftime(today, sizeof today, "%m%d%y", &local);
+  // The request offers today (the program's clock), and knows only the
+  // years 1986 to 1998.
+  const std::string today = program_date_mmddyy(default_program_date);
   EXPECT_TRUE(at(17, 36, today));
-  const int year = local.tm_year + 1900;
+  const int year = std::stoi(std::string(default_program_date.substr(0, 4)));
   if (year < 1986 || year > 1998) {
     press("Enter");
     ASSERT_TRUE(message("INVALID DATE "));

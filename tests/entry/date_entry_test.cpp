@@ -34,11 +34,10 @@ std::string date_of(const MemletRecord& m) {
   return m.date_month.str() + m.date_day.str() + m.date_year.str();
 }
 
-class DateEntryTest : public ::testing::TestWithParam<DateCase> {};
-
-TEST_P(DateEntryTest, StoresTheAcceptedDate) {
-  const DateCase& c = GetParam();
+// Runs the case's keys on the date entry of a file of the century.
+void expect_date_case(const DateCase& c, Century century) {
   TestRun run;
+  run.state->century = century;
   MessageLog log;
   log.attach(run.console);
   set_date(run.state->current_memlet, c.before);
@@ -49,6 +48,10 @@ TEST_P(DateEntryTest, StoresTheAcceptedDate) {
   EXPECT_EQ(log.messages, padded_all(c.messages));
   EXPECT_EQ(run.console.keys_left(), 0u);
 }
+
+class DateEntryTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateEntryTest, StoresTheAcceptedDate) { expect_date_case(GetParam(), Century::c19); }
 
 const char* kBlank = "      ";
 
@@ -142,6 +145,34 @@ TEST(DateEntryScreen, EscInDayLeavesTheYearUntouched) {
   // "2" over "01" gives "21": the untyped position keeps its character.
   EXPECT_EQ(date_of(run.state->current_memlet), "012190");
   EXPECT_EQ(run.screen().text(8, 64, 2), "  ");  // the year was never shown
+}
+
+// In a century-20 file the year is any two digits; the rest of the entry is
+// as in century 19.
+const std::string kYear20 = "YEAR MUST BE ^^ OR 00 TO 99 - HIT ENTER TO CONTINUE";
+
+class CenturyTwentyDateEntry : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(CenturyTwentyDateEntry, TakesAnyTwoDigitsAsTheYear) { expect_date_case(GetParam(), Century::c20); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CenturyTwentyDateEntry,
+    ::testing::Values(DateCase{"ThisYear", kBlank, script({"0115", "27"}), "011527", 0, {}},
+                      DateCase{"FirstYear", kBlank, script({"0101", "00"}), "010100", 0, {}},
+                      DateCase{"LastYear", kBlank, script({"1231", "99"}), "123199", 0, {}},
+                      DateCase{"YearsBelow86", kBlank, script({"0101", "85"}), "010185", 0, {}},
+                      DateCase{"WildcardYear", kBlank, script({"1225", "^^"}), "1225^^", 0, {}},
+                      DateCase{"SingleDigitRefused", kBlank, script({"0101", "7\r", "\r", "07"}), "010107", 0,
+                               {kYear20}},
+                      DateCase{"LetterRefused", kBlank, script({"0101", "2x", "\r", "28"}), "010128", 0,
+                               {kYear20}},
+                      DateCase{"MonthAndDayAsInNineteen", kBlank, script({"13", "\r", "02", "32", "\r", "29", "28"}),
+                               "022928", 0, {kMonth, kDay}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CenturyNineteenDateEntry, RefusesTheYearsOfCenturyTwentyWithItsOwnMessage) {
+  expect_date_case(DateCase{"ThisYear", kBlank, script({"0115", "27", "\r", "87"}), "011587", 0, {kYear}},
+                   Century::c19);
 }
 
 }  // namespace

@@ -142,5 +142,58 @@ TEST(RangeLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
   EXPECT_EQ(s.message_text.view(), banner_text);
 }
 
+// Century 20: the same expansion over 2000 to 2099.
+
+class RangeTwentyTest : public ::testing::TestWithParam<RangeCase> {};
+
+// MMDDYY with the year offset of century 20, YY + 1.
+Field<6> with_offset_20(const std::string& mmddyy) {
+  Field<6> f(mmddyy);
+  put_two_digits(f.data() + 4, gm::two_digits(f.data() + 4) + 1);
+  return f;
+}
+
+TEST_P(RangeTwentyTest, ExpandsIntoTheDaysOfTheRange) {
+  const RangeCase& c = GetParam();
+  TestRun run;
+  RunState& s = *run.state;
+  s.century = Century::c20;
+  build_calendar(s.listing.calendar_20);
+  Field<6> start = with_offset_20(c.start);
+  build_listing_days(s, start, with_offset_20(c.end));
+  EXPECT_EQ(built_days(s), c.days);
+  EXPECT_EQ(run.console.key_reads(), 0) << "no message wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeTwentyTest,
+    ::testing::Values(
+        RangeCase{"YearEnd", "123027", "010228", {"123027", "123127", "010128", "010228"}},
+        RangeCase{"FirstYear", "123100", "010201", {"123100", "010101", "010201"}},
+        RangeCase{"LeapDay", "022828", "030128", {"022828", "022928", "030128"}},
+        RangeCase{"NoLeapDay", "022827", "030127", {"022827", "030127"}},
+        RangeCase{"CenturyLeapDay", "022800", "030100", {"022800", "022900", "030100"}},
+        RangeCase{"StartDoesNotExist", "023027", "030227", {"030127", "030227"}},
+        RangeCase{"LastYear", "123098", "123198", {"123098", "123198"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RangeTwentyLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
+  TestRun run;
+  RunState& s = *run.state;
+  s.century = Century::c20;
+  build_calendar(s.listing.calendar_20);
+  std::string shown;
+  run.console.before_read = [&](ScriptedConsole& c) { shown = c.screen().text(24, 15, 52); };
+  run.console.press(keys::enter);
+  Field<6> start = with_offset_20("110198");
+  build_listing_days(s, start, with_offset_20("123198"));  // 61 days
+  const auto days = built_days(s);
+  ASSERT_EQ(days.size(), 60u);
+  EXPECT_EQ(days.front(), "110198");
+  EXPECT_EQ(days.back(), "123098");
+  EXPECT_EQ(shown, std::string(range_too_long) + " ");
+  for (const ListingDay& d : s.listing.listing_days) EXPECT_TRUE(d.in_use());
+}
+
 }  // namespace
 }  // namespace gm::test

@@ -28,6 +28,25 @@ TEST_F(MemletFileTest, ControlRecordRewriteReplacesZeroFillerWithSpaces) {
   EXPECT_EQ(recs[1], memlet_bytes(first));
 }
 
+TEST_F(MemletFileTest, ControlRecordRewriteKeepsTheCenturyMarkOfTheFile) {
+  const MemletValues first{"000001", "09:05", "MON2", "^^15^^", "Dentist"};
+  for (const Century century : {Century::c19, Century::c20}) {
+    SCOPED_TRACE(century_number(century));
+    open_raw({initial_control_record(century), memlet_bytes(first)});
+    s().century = century;
+    // Whatever the record area held there before, the mark is the file's.
+    s().current_memlet.load(memlet_bytes({"000001", "20:20", "", "202020", "20"}));
+    s().last_memlet_number.assign("000001");
+    update_control_record(s());
+    ASSERT_TRUE(s().memlet_status.ok());
+    const auto recs = run.records();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0], control_record_bytes("000001", century));
+    EXPECT_EQ(recs[0].substr(12, 2), century == Century::c20 ? "20" : "  ");
+    EXPECT_EQ(century_of_control_record(recs[0]), century);
+  }
+}
+
 TEST_F(MemletFileTest, MissingControlRecordIsReportedAtTopLeftThenWritten) {
   const MemletValues m{"000004", "", "", "010188", "x"};
   open_raw({memlet_bytes(m)});

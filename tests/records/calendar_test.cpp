@@ -19,22 +19,31 @@ class CalendarTest : public ::testing::Test {
 // Monday 1 .. Sunday 7, as the calendar numbers weekdays.
 char iso_weekday(chr::weekday w) { return static_cast<char>('0' + w.iso_encoding()); }
 
-TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
-  int days = 0;
-  for (chr::sys_days d = chr::year{1986} / 1 / 1; d <= chr::sys_days{chr::year{1999} / 12 / 31};
+// Looks up every day from 1 January of the first year to 31 December of the
+// last (year offset 1 for the first) and compares it with the real
+// calendar; counts the days into `days`.
+template <class Table>
+void expect_real_calendar(const Table& table, int first_year, int last_year, int& days) {
+  days = 0;
+  for (chr::sys_days d = chr::year{first_year} / 1 / 1; d <= chr::sys_days{chr::year{last_year} / 12 / 31};
        d += chr::days{1}) {
     const chr::year_month_day ymd{d};
     const chr::year_month_weekday ymw{d};
-    const int offset = static_cast<int>(ymd.year()) - 1985;
+    const int offset = static_cast<int>(ymd.year()) - first_year + 1;
     const CalendarDay got = lookup_calendar(table, offset, static_cast<int>(unsigned(ymd.month())),
                                             static_cast<int>(unsigned(ymd.day())));
     ASSERT_FALSE(got.empty()) << static_cast<int>(ymd.year()) << "-" << unsigned(ymd.month()) << "-"
                               << unsigned(ymd.day());
     // The week of month is the occurrence of the weekday in its month.
-    EXPECT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << days;
-    EXPECT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << days;
+    ASSERT_EQ(got.weekday_number, iso_weekday(ymw.weekday())) << static_cast<int>(ymd.year()) << " " << days;
+    ASSERT_EQ(got.week_of_month, static_cast<char>('0' + ymw.index())) << static_cast<int>(ymd.year()) << " " << days;
     ++days;
   }
+}
+
+TEST_F(CalendarTest, EveryDayFrom1986To1999AgreesWithTheRealCalendar) {
+  int days = 0;
+  expect_real_calendar(table, 1986, 1999, days);
   EXPECT_EQ(days, 5113);
 }
 
@@ -98,6 +107,38 @@ TEST_F(CalendarTest, LookupsAtTheEdgesOfTheTableStayInside) {
 TEST(CalendarLeapYears, EveryFourthYearFrom1988) {
   for (int offset = 1; offset <= 14; ++offset)
     EXPECT_EQ(is_leap_offset(offset), chr::year{1985 + offset}.is_leap()) << offset;
+}
+
+TEST(CalendarTwenty, EveryDayFrom2000To2099AgreesWithTheRealCalendar) {
+  CalendarTable20 table;
+  build_calendar(table);
+  int days = 0;
+  expect_real_calendar(table, 2000, 2099, days);
+  EXPECT_EQ(days, 36525);
+  // Nothing else is filled: every other slot is a date that does not exist.
+  int filled = 0;
+  for (const CalendarDay& d : table.day) filled += d.empty() ? 0 : 1;
+  EXPECT_EQ(filled, 36525);
+  EXPECT_EQ(sizeof(CalendarTable20), 100u * 12u * 32u * 2u);
+}
+
+TEST(CalendarTwenty, KnownDatesLeapYearsAndTheEdgesOfTheTable) {
+  CalendarTable20 table;
+  build_calendar(table);
+  EXPECT_EQ(lookup_calendar(table, 1, 1, 1), (CalendarDay{'6', '1'}));     // 01/01/00 Saturday
+  EXPECT_EQ(lookup_calendar(table, 28, 1, 15), (CalendarDay{'5', '3'}));   // 01/15/27 Friday
+  EXPECT_EQ(lookup_calendar(table, 29, 2, 29), (CalendarDay{'2', '5'}));   // 02/29/28 Tuesday
+  EXPECT_EQ(lookup_calendar(table, 100, 12, 31), (CalendarDay{'4', '5'})); // 12/31/99 Thursday
+  EXPECT_TRUE(lookup_calendar(table, 28, 2, 29).empty());                  // 02/29/27
+  EXPECT_TRUE(lookup_calendar(table, 100, 12, 32).empty());                // one past the table
+  EXPECT_TRUE(lookup_calendar(table, 101, 1, 1).empty());
+  EXPECT_TRUE(lookup_calendar(table, 0, 12, 31).empty());
+  EXPECT_TRUE(lookup_calendar(table, -1, 0, 0).empty());
+  for (int offset = 1; offset <= 100; ++offset)
+    EXPECT_EQ(is_leap_offset(Century::c20, offset), chr::year{1999 + offset}.is_leap()) << offset;
+  // Century 19 keeps its own leap years.
+  for (int offset = 1; offset <= 14; ++offset)
+    EXPECT_EQ(is_leap_offset(Century::c19, offset), is_leap_offset(offset)) << offset;
 }
 
 }  // namespace

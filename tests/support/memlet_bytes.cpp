@@ -24,12 +24,16 @@ std::string memlet_bytes(const MemletValues& m) {
   return out;
 }
 
-std::string control_record_bytes(std::string_view last_number) {
-  return "000000" + std::string(last_number) + std::string(14, ' ') + "001 ";
+std::string control_record_bytes(std::string_view last_number, Century century) {
+  std::string r = "000000" + std::string(last_number) + std::string(14, ' ') + "001 ";
+  put_century_mark(r.data(), century);
+  return r;
 }
 
-std::string initial_control_record() {
-  return std::string("000000000000") + std::string(14, '\0') + "001" + std::string(1, '\0');
+std::string initial_control_record(Century century) {
+  std::string r = std::string("000000000000") + std::string(14, '\0') + "001" + std::string(1, '\0');
+  put_century_mark(r.data(), century);
+  return r;
 }
 
 }  // namespace gm::test

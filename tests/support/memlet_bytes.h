@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/century.h"
+
 namespace gm::test {
 
 struct MemletValues {
@@ -17,8 +19,8 @@ struct MemletValues {
 // The stored bytes of a memlet (29 + length characters).
 std::string memlet_bytes(const MemletValues& m);
 // The control record as update_control_record writes it.
-std::string control_record_bytes(std::string_view last_number);
+std::string control_record_bytes(std::string_view last_number, Century century = Century::c19);
 // The control record as a new memlet file holds it (zero-byte filler).
-std::string initial_control_record();
+std::string initial_control_record(Century century = Century::c19);
 
 }  // namespace gm::test

@@ -85,6 +85,7 @@ std::unique_ptr<ProofProgram> ProofProgram::with_file_size_limit(const std::stri
         // of ending the process; exec keeps it ignored.
         signal(SIGXFSZ, SIG_IGN);
         setenv("TERM", "xterm", 1);
+        set_program_clock(default_program_date);
         std::string path = binary;
         char* argv[] = {path.data(), nullptr};
         execv(path.c_str(), argv);

@@ -132,8 +132,15 @@ void PtySession::start(const std::function<void()>& run_in_child, const Options&
 PtySession::PtySession(const std::string& binary, Options options) {
   // Everything exec needs is built before the fork.
   std::vector<std::string> env_strings = {"TERM=" + options.term};
+  const std::vector<std::string> clock = program_clock_env(options.date);
+  env_strings.insert(env_strings.end(), clock.begin(), clock.end());
+  auto replaced = [&](const char* e) {
+    for (const std::string& s : env_strings)
+      if (std::strncmp(e, s.data(), s.find('=') + 1) == 0) return true;
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TERM=", 5) != 0) env_strings.emplace_back(*e);
+    if (!replaced(*e)) env_strings.emplace_back(*e);
   }
   std::vector<char*> env;
   for (auto& s : env_strings) env.push_back(s.data());

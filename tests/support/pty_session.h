@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/program_clock.h"
 #include "support/screen_model.h"
 
 namespace gm::test {
@@ -38,6 +39,9 @@ class PtySession {
     // in the foreground, under a session leader that waits for it. Only so
     // does SIGTSTP stop it (the kernel never stops an orphaned group).
     bool job_control = false;
+    // The program's clock starts at this date ("YYYY-MM-DD HH:MM:SS"), or
+    // is the real one when empty (support/program_clock.h).
+    std::string date = std::string(default_program_date);
   };
 
   // Runs binary in options.working_dir with TERM set.

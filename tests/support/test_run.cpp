@@ -22,7 +22,8 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
   {
     KeyedFile f(*files, Durability::scratch);
     if (!f.open_output(name, memlet_key_length).ok()) throw std::runtime_error("open_output");
-    if (!f.write(control_record_bytes(last)).ok()) throw std::runtime_error("write control");
+    if (!f.set_format_level(format_level_of(century)).ok()) throw std::runtime_error("level");
+    if (!f.write(control_record_bytes(last, century)).ok()) throw std::runtime_error("write control");
     for (const auto& m : memlets)
       if (!f.write(memlet_bytes(m)).ok()) throw std::runtime_error("write " + m.number);
     f.close();
@@ -30,6 +31,7 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
   if (state->memlet_file.is_open()) state->memlet_file.close();
   if (!state->memlet_file.open_io(name, memlet_key_length).ok()) throw std::runtime_error("open_io");
   state->last_memlet_number.assign(last);
+  state->century = century;
   // Start-up leaves the position on the control record and the area blank.
   std::string control;
   (void)state->memlet_file.read(control_record_key, control);
@@ -44,6 +46,7 @@ void TestRun::reopen_through(std::unique_ptr<FileLayer> layer, const std::string
   std::string control;
   (void)state->memlet_file.read(control_record_key, control);
   state->last_memlet_number.assign(std::string_view(control).substr(6, 6));
+  state->century = century_of_control_record(control);
   state->current_memlet.fill(' ');
 }
 

@@ -24,6 +24,8 @@ struct TestRun {
   MemoryPrinter printer;
   std::unique_ptr<FileLayer> files;
   std::unique_ptr<RunState> state;
+  // The century of the memlet files open_memlets writes.
+  Century century = Century::c19;
 
   // Writes a memlet file with the control record and the memlets and opens
   // it as the run's memlet file, as start-up would.

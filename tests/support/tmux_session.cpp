@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/program_clock.h"
+
 #include "platform/cp437.h"
 
 extern char** environ;
@@ -76,7 +78,9 @@ TmuxSession::TmuxSession(std::string tmux, std::string term, std::string workdir
   // The wrapper records the terminal settings around the run and the exit
   // status; .rc is written last, so once it exists the rest is there too.
   // It then stays, silent, so the pane keeps what the program left on it.
-  const std::string script = "stty -g > .stty-before 2>/dev/null; " + sh_quote(program) +
+  // The program alone runs with the clock the tests mean.
+  const std::string script = "stty -g > .stty-before 2>/dev/null; " +
+                             program_clock_assignments(default_program_date) + sh_quote(program) +
                              "; echo $? > .rc.tmp; stty -g > .stty-after 2>/dev/null;"
                              " mv .rc.tmp .rc; exec sleep 3600";
   run({"-f", conf, "new-session", "-d", "-s", "gm", "-x", std::to_string(kCols), "-y",
