@@ -5,6 +5,7 @@
 #include "records/memlet_record.h"
 #include "tool/agenda.h"
 #include "tool/open_memlet_file.h"
+#include "tool/remembered_file.h"
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
@@ -13,6 +14,8 @@ namespace {
 namespace chr = std::chrono;
 
 constexpr int max_agenda_days = 366;
+
+}  // namespace
 
 // The first line of GOMEMLET.CTL without its line end and trailing blanks:
 // the memlet file the program used last. Its bytes are the file's name as
@@ -31,6 +34,8 @@ bool remembered_file_name(FileLayer& files, std::string& name) {
   name = std::string(line);
   return !name.empty();
 }
+
+namespace {
 
 std::string iso(chr::sys_days d) {
   const chr::year_month_day ymd{d};

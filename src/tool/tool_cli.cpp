@@ -19,6 +19,12 @@ constexpr std::string_view usage =
     "  agenda [--from YYYY-MM-DD] [--days N] [--brief] [FILE]\n"
     "                      the things to do of N days (1 to 366) from the date\n"
     "                      (today); FILE: the one named in ./GOMEMLET.CTL\n"
+    "  notify [--before MINUTES] [--day-start HH:MM] [--catch-up] [--wait-for-file]\n"
+    "         [--exec PROGRAM [ARG...] --] [FILE]\n"
+    "                      runs until ended, announcing each memlet of the day\n"
+    "                      at its time (MINUTES, 0 to 1440, earlier), untimed\n"
+    "                      ones at HH:MM (08:00); --exec runs PROGRAM for each\n"
+    "                      with {date} {time} {number} {text} in its ARGs\n"
     "  --help, --version\n"
     "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
 
@@ -29,7 +35,7 @@ int bad_usage(std::ostream& err) {
 
 }  // namespace
 
-int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+int run_tool(FileLayer& files, WatchClock& clock, int argc, const char* const* argv, std::istream& in,
              std::ostream& out, std::ostream& err) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
@@ -58,6 +64,11 @@ int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, 
       }
     }
     return run_agenda(files, clock, options, out, err);
+  }
+
+  if (command == "notify") {
+    const int code = run_notify_command(files, clock, std::span(args).subspan(1), out, err);
+    return code < 0 ? bad_usage(err) : code;
   }
 
   if (command == "ics") {
