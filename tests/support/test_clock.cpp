@@ -32,7 +32,10 @@ void TestClock::change_offset(chr::sys_seconds from, chr::seconds offset) {
 }
 
 void TestClock::at(chr::sys_seconds when, std::function<void()> action) {
-  events_.push_back({when, std::move(action)});
+  // After every event already set for the same moment or before.
+  const auto at = std::upper_bound(events_.begin(), events_.end(), when,
+                                   [](chr::sys_seconds t, const Event& e) { return t < e.when; });
+  events_.insert(at, {when, std::move(action)});
 }
 
 void TestClock::set_clock(chr::sys_seconds to) {

@@ -30,8 +30,9 @@ class TestClock : public WatchClock {
   // The moment the local clock first shows `local`.
   std::chrono::sys_seconds moment(std::chrono::local_seconds local) { return first_moment_at(*this, local); }
 
-  // Runs `action` once a wait reaches the moment (in the order given, at
-  // the time it was scheduled for, the clock as it then reads).
+  // Runs `action` once a wait reaches the moment, the clock then reading
+  // that moment (or later, when an earlier action moved it on); actions of
+  // one moment run in the order given.
   void at(std::chrono::sys_seconds when, std::function<void()> action);
   void at_local(std::chrono::local_seconds when, std::function<void()> action) { at(moment(when), std::move(action)); }
   // Inside an action: the clock is set to a moment (the wait ends as the
