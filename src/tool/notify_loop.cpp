@@ -77,6 +77,9 @@ class Watch {
       if (fds[1].ready && world_.watch.take_changes()) reread = true;
       if (retry_at_ && now >= *retry_at_) reread = true;
       if (reread) {
+        // What fell due by now is decided on the memlets as they were, so
+        // that one added after its time has passed is not announced.
+        if (have_memlets_) announce(notifier_.look(now));
         if (read()) {
           retry_at_.reset();
         } else if (!retry_at_ && reading_failure_ != status::file_missing) {
