@@ -160,7 +160,7 @@ TEST(NotifyFile, ReadsOnlyWhenItsOwnNameChanges) {
   NotifyRun n(local(2027, 1, 15, 7, 0));
   n.write({memlet("000001", "09:00", "", "^^^^^^", "Nine")});
   int opens_before = 0;
-  n.clock.at_local(local(2027, 1, 15, 8, 0), [&] {
+  n.clock.at_local(local(2027, 1, 15, 7, 30), [&] {
     opens_before = counting.opens;
     // The listing's work file, the printer, another memlet file.
     test::TempDir::write_file("GOMEMLET.WRK", "work");
@@ -168,8 +168,20 @@ TEST(NotifyFile, ReadsOnlyWhenItsOwnNameChanges) {
     test::TempDir::write_file("M.DAT.OLD", "a copy");
     ASSERT_EQ(::rename("M.DAT.OLD", "OTHER.DAT"), 0);
   });
-  int opens_after_others = 0;
+  // Writes to files that are there already do not even wake it.
+  int waits_before_writes = 0;
+  n.clock.at_local(local(2027, 1, 15, 8, 0), [&] {
+    waits_before_writes = n.clock.waits;
+    std::FILE* prn = std::fopen("PRN", "a");
+    std::fputs("a page\f", prn);
+    std::fclose(prn);
+    std::FILE* work = std::fopen("GOMEMLET.WRK", "r+");
+    std::fputs("rewritten", work);
+    std::fclose(work);
+  });
+  int opens_after_others = 0, waits_after_writes = 0;
   n.clock.at_local(local(2027, 1, 15, 8, 30), [&] {
+    waits_after_writes = n.clock.waits;
     opens_after_others = counting.opens;
     Program p(n.files);
     ASSERT_TRUE(p.file.write(memlet("000002", "09:30", "", "^^^^^^", "Half past")).ok());
@@ -181,6 +193,7 @@ TEST(NotifyFile, ReadsOnlyWhenItsOwnNameChanges) {
   EXPECT_EQ(run_notify(world, NotifyOptions{}, "M.DAT", n.out, n.err), 0);
   EXPECT_EQ(opens_before, 1);
   EXPECT_EQ(opens_after_others, 1);
+  EXPECT_EQ(waits_after_writes, waits_before_writes);
   EXPECT_EQ(counting.opens, 2);  // after the program's change
   EXPECT_EQ(n.lines().size(), 2u);
 }

@@ -2,9 +2,6 @@
 // notify on the test clock: a memlet file in a fresh directory, the real
 // watch on its name, signals through a pipe, a runner that only records,
 // and every line written with the local time at which it came.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -13,6 +10,7 @@
 
 #include "keyed_file/keyed_file.h"
 #include "support/fakes.h"
+#include "support/notify_stand_ins.h"
 #include "support/test_clock.h"
 #include "support/test_run.h"
 #include "tool/memlet_check.h"
@@ -22,6 +20,9 @@
 namespace gm::tool::testing {
 
 namespace chr = std::chrono;
+using test::PipeSignals;
+using test::RecordingRunner;
+using test::local_text;
 
 // The local time a line came at and the line: "2027-01-15 09:30:00".
 struct Stamped {
@@ -29,18 +30,6 @@ struct Stamped {
   std::string line;
   bool operator==(const Stamped&) const = default;
 };
-
-inline std::string local_text(chr::local_seconds t) {
-  const auto day = chr::floor<chr::days>(t);
-  const chr::year_month_day ymd{day};
-  const chr::hh_mm_ss hms{t - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  return text;
-}
 
 inline std::ostream& operator<<(std::ostream& os, const Stamped& s) { return os << s.at << " | " << s.line; }
 
@@ -64,49 +53,6 @@ class StampedLines : public std::streambuf {
  private:
   WatchClock& clock_;
   std::string partial_;
-};
-
-class PipeSignals : public NotifySignals {
- public:
-  PipeSignals() {
-    if (::pipe2(ends_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  }
-  ~PipeSignals() override {
-    ::close(ends_[0]);
-    ::close(ends_[1]);
-  }
-  int fd() const override { return ends_[0]; }
-  Signal take() override {
-    char c;
-    if (::read(ends_[0], &c, 1) != 1) return Signal::none;
-    return c == 'H' ? Signal::reread : Signal::stop;
-  }
-  // 'T' as SIGTERM, 'H' as SIGHUP.
-  void send(char c) {
-    if (::write(ends_[1], &c, 1) != 1) throw std::runtime_error("pipe write");
-  }
-
- private:
-  int ends_[2];
-};
-
-class RecordingRunner : public ProgramRunner {
- public:
-  struct Run {
-    std::string at;
-    std::vector<std::string> argv;
-  };
-  explicit RecordingRunner(WatchClock& clock) : clock_(clock) {}
-  void run(std::vector<std::string> argv, std::string, chr::sys_seconds now) override {
-    runs.push_back({local_text(local_time_at(clock_, now)), std::move(argv)});
-  }
-  std::vector<int> fds() const override { return {}; }
-  void check(chr::sys_seconds, std::ostream&) override {}
-  std::optional<chr::sys_seconds> next_report() const override { return std::nullopt; }
-  std::vector<Run> runs;
-
- private:
-  WatchClock& clock_;
 };
 
 // A memlet's record: "09:30" or "" for no time, the day field or "", the
