@@ -80,7 +80,7 @@ Announcement Notifier::announcement(const Occurrence& o, bool late) const {
 
 std::vector<Announcement> Notifier::look(chr::sys_seconds now) {
   if (!looked_) last_ = highest_ = now;
-  if (now < last_) last_ = now;  // the clock went back: what comes again was decided
+  // When the clock went back, what comes again was decided already.
   if (now - last_ > max_catch_up) last_ = now - max_catch_up;
   const chr::sys_days today = local_day(now);
   cover(std::min(local_day(last_), today) - margin, today + margin);

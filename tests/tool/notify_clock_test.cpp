@@ -37,7 +37,15 @@ TEST(NotifyClock, ASetBackNeverAnnouncesAMemletTwice) {
   NotifyRun n(local(2027, 1, 15, 8, 30));
   n.write(a_day_of_memlets());
   // Back from 11:00 to 08:45, and later back over midnight into yesterday.
-  n.clock.at_local(local(2027, 1, 15, 11, 0), [&] { n.clock.set_clock(n.clock.moment(local(2027, 1, 15, 8, 45))); });
+  n.clock.at_local(local(2027, 1, 15, 11, 0), [&] {
+    n.clock.set_clock(n.clock.moment(local(2027, 1, 15, 8, 45)));
+    // Added once the clock is back: at its time, not at once.
+    n.clock.at_local(local(2027, 1, 15, 8, 50), [&] {
+      KeyedFile program(n.files, Durability::synced);
+      ASSERT_TRUE(program.open_io("M.DAT", memlet_key_length).ok());
+      ASSERT_TRUE(program.write(memlet("000006", "09:30", "", "^^^^^^", "Added after the clock went back")).ok());
+    });
+  });
   n.clock.at_local(local(2027, 1, 15, 13, 30), [&] { n.clock.set_clock(n.clock.moment(local(2027, 1, 14, 23, 0))); });
   n.stop_at(local(2027, 1, 15, 14, 0));
   EXPECT_EQ(n.run(), 0);
@@ -45,6 +53,7 @@ TEST(NotifyClock, ASetBackNeverAnnouncesAMemletTwice) {
                            {"2027-01-15 08:30:00", "2027-01-15 --:--  000005  No time"},
                            {"2027-01-15 09:00:00", "2027-01-15 09:00  000001  Nine"},
                            {"2027-01-15 10:30:00", "2027-01-15 10:30  000002  Half past ten"},
+                           {"2027-01-15 09:30:00", "2027-01-15 09:30  000006  Added after the clock went back"},
                            {"2027-01-15 11:59:00", "2027-01-15 11:59  000003  Just before noon"},
                            {"2027-01-15 13:00:00", "2027-01-15 13:00  000004  One o'clock"},
                        }));

@@ -67,12 +67,18 @@ TEST(NotifyFile, FollowsTheFileAcrossACompactionThatRenamesANewOneOntoTheName) {
       ASSERT_TRUE(program.file.replace(memlet("000001", "10:00", "", "^^^^^^", "Moved, take " + std::to_string(i))).ok());
     ASSERT_NE(test::TempDir::inode_of("M.DAT"), before) << "no compaction";
   });
+  // The new file's own appends are seen too.
+  n.clock.at_local(local(2027, 1, 15, 10, 30), [&] {
+    Program program(n.files);
+    ASSERT_TRUE(program.file.write(memlet("000003", "11:00", "", "^^^^^^", "Into the new file")).ok());
+  });
   n.stop_at(local(2027, 1, 15, 13, 0));
   EXPECT_EQ(n.run(), 0);
-  ASSERT_EQ(n.lines().size(), 2u);
+  ASSERT_EQ(n.lines().size(), 3u);
   EXPECT_EQ(n.lines()[0].at, "2027-01-15 10:00:00");
   EXPECT_TRUE(n.lines()[0].line.starts_with("2027-01-15 10:00  000001  Moved, take ")) << n.lines()[0];
-  EXPECT_EQ(n.lines()[1], (Stamped{"2027-01-15 12:00:00", "2027-01-15 12:00  000002  Kept"}));
+  EXPECT_EQ(n.lines()[1], (Stamped{"2027-01-15 11:00:00", "2027-01-15 11:00  000003  Into the new file"}));
+  EXPECT_EQ(n.lines()[2], (Stamped{"2027-01-15 12:00:00", "2027-01-15 12:00  000002  Kept"}));
 }
 
 TEST(NotifyFile, AChangedMemletComesAgainOnlyWhenItsNewTimeIsStillToCome) {
