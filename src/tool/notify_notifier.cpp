@@ -80,7 +80,8 @@ Announcement Notifier::announcement(const Occurrence& o, bool late) const {
 
 std::vector<Announcement> Notifier::look(chr::sys_seconds now) {
   if (!looked_) last_ = highest_ = now;
-  // When the clock went back, what comes again was decided already.
+  // After the clock went back, what comes again was decided already; after
+  // it went far forward, only the last days are looked back on.
   if (now - last_ > max_catch_up) last_ = now - max_catch_up;
   const chr::sys_days today = local_day(now);
   cover(std::min(local_day(last_), today) - margin, today + margin);
@@ -98,7 +99,7 @@ std::vector<Announcement> Notifier::look(chr::sys_seconds now) {
     if (!changed && o.due > last_) {
       out.push_back(announcement(o, now >= o.due + chr::minutes{1}));
     } else if (!changed && o.day < forgotten_before_ && o.due <= highest_) {
-      // Decided long ago, before the clock went back.
+      continue;  // decided long ago, before the clock went back
     } else if (to_come) {
       out.push_back(announcement(o, false));
     } else if (!looked_ && catch_up_ && chr::floor<chr::days>(o.when) == chr::local_days{today.time_since_epoch()}) {
