@@ -29,7 +29,7 @@ class InotifyWatch : public NameWatch {
   int fd() const override { return fd_; }
 
   bool take_changes() override {
-    bool changed = false, renamed = false;
+    bool changed = false;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -40,24 +40,25 @@ class InotifyWatch : public NameWatch {
         std::memcpy(&event, buffer + at, sizeof event);
         const char* name = buffer + at + sizeof event;
         if ((event.mask & IN_Q_OVERFLOW) != 0) {
-          changed = renamed = true;
+          changed = true;
         } else if (event.wd == dir_watch_) {
           // The name comes padded with zero bytes to its length.
-          if (std::string_view(name, ::strnlen(name, event.len)) == name_) changed = renamed = true;
+          if (std::string_view(name, ::strnlen(name, event.len)) == name_) changed = true;
         } else if ((event.mask & IN_IGNORED) == 0) {
           changed = true;  // the file itself
         }
         at += static_cast<ssize_t>(sizeof event + event.len);
       }
     }
-    // Another file has the name now: its writes are watched from here on.
-    if (renamed) watch_file();
+    // Another file may have the name now (a rename onto it, here or, for a
+    // link, where the link leads): its writes are watched from here on.
+    if (changed) watch_file();
     return changed;
   }
 
  private:
-  // Fails while there is no file under the name; the directory's watch
-  // tells when one comes.
+  // Follows a symbolic link to the file. Fails while there is no file
+  // under the name; the directory's watch tells when one comes.
   void watch_file() { ::inotify_add_watch(fd_, path_.c_str(), file_events); }
 
   int fd_;

@@ -3,6 +3,7 @@
 // file, SIGHUP; and it reads only when its own name changes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "notify_fixture.h"
@@ -15,9 +16,10 @@ using test::local;
 // The program's side: the memlet file opened for update, as the program
 // holds it for its whole run.
 struct Program {
-  explicit Program(FileLayer& files, std::uint64_t compaction_floor = 64 * 1024) : file(files, Durability::synced) {
+  explicit Program(FileLayer& files, std::uint64_t compaction_floor = 64 * 1024, const std::string& path = "M.DAT")
+      : file(files, Durability::synced) {
     file.set_compaction_floor(compaction_floor);
-    if (!file.open_io("M.DAT", memlet_key_length).ok()) throw std::runtime_error("open_io");
+    if (!file.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
   }
   KeyedFile file;
 };
@@ -79,6 +81,28 @@ TEST(NotifyFile, FollowsTheFileAcrossACompactionThatRenamesANewOneOntoTheName) {
   EXPECT_TRUE(n.lines()[0].line.starts_with("2027-01-15 10:00  000001  Moved, take ")) << n.lines()[0];
   EXPECT_EQ(n.lines()[1], (Stamped{"2027-01-15 11:00:00", "2027-01-15 11:00  000003  Into the new file"}));
   EXPECT_EQ(n.lines()[2], (Stamped{"2027-01-15 12:00:00", "2027-01-15 12:00  000002  Kept"}));
+}
+
+TEST(NotifyFile, FollowsTheFileALinkLeadsToThroughItsAppendsAndCompactions) {
+  NotifyRun n(local(2027, 1, 15, 7, 0));
+  ASSERT_EQ(::mkdir("real", 0700), 0);
+  n.write({memlet("000001", "09:00", "", "^^^^^^", "Nine")}, "real/M.DAT");
+  ASSERT_EQ(::symlink("real/M.DAT", "LINK.DAT"), 0);
+  n.clock.at_local(local(2027, 1, 15, 8, 0), [&] {
+    Program program(n.files, 0, "LINK.DAT");
+    const unsigned long before = test::TempDir::inode_of("real/M.DAT");
+    for (int i = 0; i < 50 && test::TempDir::inode_of("real/M.DAT") == before; ++i)
+      ASSERT_TRUE(program.file.replace(memlet("000001", "10:00", "", "^^^^^^", "Compacted")).ok());
+    ASSERT_NE(test::TempDir::inode_of("real/M.DAT"), before) << "no compaction";
+  });
+  n.clock.at_local(local(2027, 1, 15, 9, 0), [&] {
+    Program program(n.files, 64 * 1024, "LINK.DAT");
+    ASSERT_TRUE(program.file.write(memlet("000002", "11:00", "", "^^^^^^", "Appended")).ok());
+  });
+  n.stop_at(local(2027, 1, 15, 12, 0));
+  EXPECT_EQ(n.run({}, "LINK.DAT"), 0);
+  EXPECT_EQ(n.lines(), (std::vector<Stamped>{{"2027-01-15 10:00:00", "2027-01-15 10:00  000001  Compacted"},
+                                             {"2027-01-15 11:00:00", "2027-01-15 11:00  000002  Appended"}}));
 }
 
 TEST(NotifyFile, AChangedMemletComesAgainOnlyWhenItsNewTimeIsStillToCome) {
