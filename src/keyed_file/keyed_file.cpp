@@ -31,7 +31,7 @@ std::size_t KeyedFile::memory_bytes() const {
 }
 
 FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, bool writable,
-                                bool create) {
+                                bool create, bool locked) {
   close();
   if (!valid_key_length(key_length)) {
     last_error_ = {"use", EINVAL};
@@ -41,7 +41,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
   impl->compaction_floor = compaction_floor_;
   impl->follow_links = follow_links_;
   impl->readable_level = readable_level_;
-  const FileStatus s = create ? impl->create_empty() : impl->open_existing();
+  const FileStatus s = create ? impl->create_empty() : locked ? impl->open_existing() : impl->open_unlocked();
   if (s.ok()) {
     impl->noted.clear();
     impl_ = std::move(impl);

@@ -37,6 +37,12 @@ class KeyedFile {
   FileStatus open_io(std::string_view path, std::size_t key_length);
   FileStatus open_output(std::string_view path, std::size_t key_length);
   FileStatus open_input(std::string_view path, std::size_t key_length);
+  // For reading beside a holder that may be changing the file, taking no
+  // lock at all: the log as it stands, every entry checked, a torn tail
+  // (perhaps a write still under way) left out. Nothing is ever written,
+  // and the holder is never refused for it. When the holder compacts, the
+  // name passes to a new file and this one goes on reading the old one.
+  FileStatus open_unlocked_input(std::string_view path, std::size_t key_length);
   FileStatus close();
   bool is_open() const;
 
@@ -111,7 +117,8 @@ class KeyedFile {
   // The open file's state (keyed_file_impl.h).
   struct Impl;
 
-  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, bool create);
+  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, bool create,
+                       bool locked = true);
   // "00", or why no change can be made now.
   FileStatus check_change();
   // Keeps the reason for a failed status in last_error_; passes it on.

@@ -25,6 +25,8 @@ struct KeyedFile::Impl {
 
   // Opening (keyed_file_open.cpp).
   FileStatus open_existing();
+  // For input, without a lock (keyed_file_unlocked.cpp).
+  FileStatus open_unlocked();
   FileStatus create_empty();
   // Puts the name the path leads to (every symbolic link followed) in
   // `path`, and the names beside it in `temp_path` and `dir`.

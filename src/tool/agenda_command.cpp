@@ -2,11 +2,10 @@
 #include <ostream>
 
 #include "keyed_file/keyed_file.h"
-#include "memlet_store/control_file.h"
-#include "memlet_store/memlet_file_name.h"
 #include "records/memlet_record.h"
 #include "tool/agenda.h"
 #include "tool/open_memlet_file.h"
+#include "tool/remembered_file.h"
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
@@ -55,20 +54,8 @@ int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std
   }
 
   std::string path = options.file;
-  if (path.empty()) {
-    // The memlet file the program used last, found as the program finds it.
-    const RememberedName remembered = read_control_file(files);
-    if (remembered.unusable) {
-      err << "gomemlet-tool: no FILE given, and GOMEMLET.CTL holds a name the program cannot offer "
-             "(over 30 characters, or a control character)\n";
-      return 2;
-    }
-    if (remembered.name.is_blank()) {
-      err << "gomemlet-tool: no FILE given, and no GOMEMLET.CTL here naming the memlet file\n";
-      return 2;
-    }
-    path = memlet_file_path(files, remembered.name);
-  }
+  // The memlet file the program used last, found as the program finds it.
+  if (path.empty() && !remembered_file_path(files, path, err)) return 2;
   KeyedFile file(files, Durability::scratch);
   if (!open_memlet_file_input(file, path, err)) return 2;
 

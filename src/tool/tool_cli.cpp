@@ -23,6 +23,12 @@ constexpr std::string_view usage =
     "  agenda [--from YYYY-MM-DD] [--days N] [--brief] [FILE]\n"
     "                      the things to do of N days (1 to 366) from the date\n"
     "                      (today); FILE: the one named in ./GOMEMLET.CTL\n"
+    "  notify [--before MINUTES] [--day-start HH:MM] [--catch-up] [--wait-for-file]\n"
+    "         [--exec PROGRAM [ARG...] --] [FILE]\n"
+    "                      runs until ended, announcing each memlet of the day\n"
+    "                      at its time (MINUTES, 0 to 1440, earlier), untimed\n"
+    "                      ones at HH:MM (08:00); --exec runs PROGRAM for each\n"
+    "                      with {date} {time} {number} {text} in its ARGs\n"
     "  --help, --version\n"
     "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
 
@@ -31,7 +37,7 @@ int bad_usage(std::ostream& err) {
   return 2;
 }
 
-int run_command(FileLayer& files, Clock& clock, const std::vector<std::string>& args, std::istream& in,
+int run_command(FileLayer& files, WatchClock& clock, const std::vector<std::string>& args, std::istream& in,
                 std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && args[0] == "--help") {
     out << usage;
@@ -59,6 +65,11 @@ int run_command(FileLayer& files, Clock& clock, const std::vector<std::string>& 
       }
     }
     return run_agenda(files, clock, options, out, err);
+  }
+
+  if (command == "notify") {
+    const int code = run_notify_command(files, clock, std::span(args).subspan(1), out, err);
+    return code < 0 ? bad_usage(err) : code;
   }
 
   if (command == "ics") {
@@ -94,7 +105,7 @@ int run_command(FileLayer& files, Clock& clock, const std::vector<std::string>& 
 
 }  // namespace
 
-int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+int run_tool(FileLayer& files, WatchClock& clock, int argc, const char* const* argv, std::istream& in,
              std::ostream& out, std::ostream& err) {
   bool load = false;
   try {

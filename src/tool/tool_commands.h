@@ -3,6 +3,7 @@
 // clean, 1 problems found (or bad input), 2 the file could not be opened
 // (missing, held by the program, refused) or, for load, already exists.
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,13 +38,19 @@ struct AgendaOptions {
 int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std::ostream& out,
                std::ostream& err);
 
+// Announces each memlet of today at its time until SIGTERM or SIGINT (0);
+// the words after "notify" as its options. -1 when they are not a command
+// line; 2 when FILE cannot be read at the start (see --wait-for-file).
+int run_notify_command(FileLayer& files, WatchClock& clock, std::span<const std::string> args, std::ostream& out,
+                       std::ostream& err);
+
 // The project's one version (CMake's project(VERSION)), which the program
 // prints too.
 extern const std::string_view tool_version;
 
 // The command line (--help, --version, or a command and its arguments);
 // anything else prints the usage on err and gives 2.
-int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+int run_tool(FileLayer& files, WatchClock& clock, int argc, const char* const* argv, std::istream& in,
              std::ostream& out, std::ostream& err);
 
 }  // namespace gm::tool

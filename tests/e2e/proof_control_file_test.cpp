@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/test_clock.h"
 #include "support/fakes.h"
 #include "support/proof_memlet_file.h"
 #include "support/proof_program.h"
@@ -89,7 +90,7 @@ TEST(ControlFileOldName, LeadsTheToolToTheFileTheProgramOpened) {
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), old_name + "\r\n");
 
   PosixFileLayer files;
-  FixedClock clock({2027, 3, 1});
+  TestClock clock(local(2027, 3, 1, 12, 0));
   const char* argv[] = {"gomemlet-tool", "agenda", "--brief"};
   std::istringstream in;
   std::ostringstream out, err;

@@ -26,7 +26,8 @@ fi
 
 cmake --install "$tmp/clone/build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; exit 1; }
-for f in bin/gomemlet bin/gomemlet-tool share/gomemlet/GOMEMLET.HLP share/man/man1/gomemlet.1; do
+for f in bin/gomemlet bin/gomemlet-tool share/gomemlet/GOMEMLET.HLP share/man/man1/gomemlet.1 \
+         share/doc/gomemlet/gomemlet-tool.md share/doc/gomemlet/gomemlet-notify.service; do
   [ -f "$tmp/prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 "$tmp/prefix/bin/gomemlet" --version | grep -q "^gomemlet " || { echo "installed program does not run" >&2; exit 1; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <streambuf>
 
+#include "support/test_clock.h"
 #include "support/fakes.h"
 #include "tool/dump_format.h"
 #include "tool_files.h"
@@ -108,7 +109,7 @@ TEST_F(LoadLimits, EndlessInputWithoutLineEndsStopsAtOnce) {
   EndlessBytes zeros;
   std::istream in(&zeros);
   std::ostringstream out, err;
-  test::FixedClock clock({2026, 12, 23});
+  test::TestClock clock(test::local(2026, 12, 23, 12, 0));
   const char* argv[] = {"gomemlet-tool", "load", "NEW.DAT"};
   EXPECT_EQ(run_tool(files, clock, 3, argv, in, out, err), 2);
   EXPECT_NE(err.str().find("line 1: longer than"), std::string::npos) << err.str();

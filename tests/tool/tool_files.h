@@ -7,6 +7,7 @@
 
 #include "keyed_file/keyed_file.h"
 #include "support/fakes.h"
+#include "support/test_clock.h"
 #include "records/memlet_record.h"
 #include "tool/memlet_check.h"
 #include "tool/tool_commands.h"
@@ -24,7 +25,7 @@ inline Result run(FileLayer& files, std::vector<std::string> args, const std::st
   for (const auto& a : args) argv.push_back(a.c_str());
   std::istringstream in(input);
   std::ostringstream out, err;
-  test::FixedClock clock({2026, 12, 23});
+  test::TestClock clock(test::local(2026, 12, 23, 12, 0));
   const int code = run_tool(files, clock, static_cast<int>(argv.size()), argv.data(), in, out, err);
   return {code, out.str(), err.str()};
 }
