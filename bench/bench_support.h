@@ -128,14 +128,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration) continue;
       const std::string& args = r.run_name.args;
       // Seconds per iteration (the manual time, for a benchmark that keeps its own).
-      times[r.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(
+      const std::string name = r.run_name.function_name + (args.empty() ? "" : "/" + args);
+      times[name].push_back(
           r.error_occurred || r.iterations == 0 ? NAN : r.real_accumulated_time / static_cast<double>(r.iterations));
+      for (const auto& [counter, value] : r.counters)
+        counters[name][counter].push_back(r.error_occurred ? NAN : value.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // Per round, a's time over b's.
   Series ratio(const std::string& a, const std::string& b) { return ratios(times[a], times[b]); }
+  // A benchmark's counter, round by round (empty when it did not run).
+  Series counter(const std::string& benchmark, const std::string& name) { return counters[benchmark][name]; }
 
   void at_most(const std::string& what, const Series& figures, double limit) {
     target(what, figures, "at most", limit, median(figures) <= limit);
@@ -158,6 +163,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
   // Seconds per iteration of each benchmark, round by round; NaN for a round
   // in which it failed.
   std::map<std::string, Series> times;
+  // The counters each benchmark set, round by round.
+  std::map<std::string, std::map<std::string, Series>> counters;
 
  private:
   static double median(Series v) {

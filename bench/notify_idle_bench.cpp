@@ -236,50 +236,27 @@ void BM_NotifyIdleRealClock(benchmark::State& st) {
   ::rmdir(dir.c_str());
 }
 
-BENCHMARK(BM_NotifyIdleDayTestClock)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NotifyIdleRealClock)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Keeps each benchmark's counters, for the target lines at the end.
-class CounterReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      for (const auto& [name, counter] : r.counters) counters[r.run_name.str()][name] = counter.value;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::map<std::string, double>> counters;
-};
-
-// "what = V (at most T): ok", or "not run"; false when above the target,
-// or not run without a filter that left it out on purpose.
-bool print_target(const CounterReporter& reporter, const std::string& what, const std::string& run,
-                  const std::string& counter, double at_most, bool filtered) {
-  const auto r = reporter.counters.find(run);
-  if (r == reporter.counters.end() || !r->second.count(counter)) {
-    std::printf("%s: not run\n", what.c_str());
-    return filtered;
-  }
-  const double v = r->second.at(counter);
-  std::printf("%s = %.3f (at most %.1f): %s\n", what.c_str(), v, at_most, v <= at_most ? "ok" : "TOO HIGH");
-  return v <= at_most;
+// One round: the idle day on the test clock and the idle minute on the real one.
+void register_round() {
+  benchmark::RegisterBenchmark("BM_NotifyIdleDayTestClock", BM_NotifyIdleDayTestClock)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("BM_NotifyIdleRealClock", BM_NotifyIdleRealClock)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool filtered = false;
-  for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).starts_with("--benchmark_filter");
-  benchmark::Initialize(&argc, argv);
-  CounterReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  bool ok = true;
-  ok &= print_target(reporter, "idle day on the test clock: wake-ups per hour beyond the due moments",
-                     "BM_NotifyIdleDayTestClock/iterations:3", "extra_wakes_per_hour", 2.0, filtered);
-  ok &= print_target(reporter, "60 idle s on the real clock: processor ms per hour",
-                     "BM_NotifyIdleRealClock/iterations:1", "notify_cpu_ms_per_hour", 10.0, filtered);
-  const auto peer = reporter.counters.find("BM_NotifyIdleRealClock/iterations:1");
-  if (peer != reporter.counters.end())
-    std::printf("  (beside it, remind -z: %.3f processor ms per hour)\n", peer->second["remind_cpu_ms_per_hour"]);
-  return ok ? 0 : 2;
+  bench::register_rounds(1, register_round);
+  bench::TargetReporter reporter;
+  bench::run_benchmarks(argc, argv, reporter);
+  reporter.at_most("idle day on the test clock: wake-ups per hour beyond the due moments",
+                   reporter.counter("BM_NotifyIdleDayTestClock", "extra_wakes_per_hour"), 2.0);
+  reporter.at_most("60 idle s on the real clock: processor ms per hour",
+                   reporter.counter("BM_NotifyIdleRealClock", "notify_cpu_ms_per_hour"), 10.0);
+  reporter.no_target("beside it, remind -z: processor ms per hour",
+                     reporter.counter("BM_NotifyIdleRealClock", "remind_cpu_ms_per_hour"));
+  return reporter.exit_code();
 }
