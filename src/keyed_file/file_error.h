@@ -10,7 +10,8 @@ struct FileError {
   // "open", "lock", "stat", "read", "write", "sync", "truncate", "reserve",
   // "rename", "remove", "close"; "check" when the file's contents are not
   // ours or damaged, "type" when the name is not a regular file, "use" when
-  // the call was not allowed (no file open, wrong mode, record out of range).
+  // the call was not allowed (no file open, wrong mode, record out of range),
+  // "replaced" when the name led to another file after every open and lock.
   std::string operation;
   int error = 0;            // errno; 0 when the failure is the file's contents
   long lock_holder = 0;     // pid of the process holding the lock, when found, else 0

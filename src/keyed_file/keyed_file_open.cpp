@@ -102,8 +102,11 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     if (e == 0 && named.same_file(info)) return status::success;
     if (e != 0 && e != ENOENT) return status::io_error;
     drop_handle();
+    // Whatever failed in this round is no cause: the next one starts over.
+    noted.clear();
     if (reopens == kMaxReopens) {
-      noted.note("lock", EWOULDBLOCK);
+      // Perhaps nobody holds the file: the name never stayed on one file.
+      noted.note("replaced", 0);
       return status::file_locked;
     }
   }

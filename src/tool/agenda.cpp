@@ -82,6 +82,14 @@ char* put_text(char* p, const char* s, std::size_t n, bool plain) {
   }
 }
 
+// A short text (a number, a time) as UTF-8 at p; the end. Printable ASCII
+// (plain) is copied as it is.
+char* put_short_text(char* p, const char* s, std::size_t n, bool plain) {
+  if (!plain) return put_text(p, s, n, false);
+  std::memcpy(p, s, n);
+  return p + n;
+}
+
 // Line k (0-7) of a description, its trailing blanks dropped: the length
 // left of the line starting at description + k * 50.
 std::size_t trimmed_line_length(std::string_view description, std::size_t k) {
@@ -127,8 +135,8 @@ void radix_pass(const std::vector<Hit>& from, std::vector<Hit>& to, int shift) {
 
 // The text goes out in pieces of about this size, so it never needs the
 // memory of the whole; each piece has room behind it for one more memlet
-// or heading at most (eight lines of 24 blanks and 50 characters of up to
-// three bytes each, and the fixed copy's overshoot).
+// or heading at most (eight lines of 24 characters and 50, each of up to
+// three bytes, and the fixed copy's overshoot).
 constexpr std::size_t output_piece = 1 << 18;
 constexpr std::size_t output_room = 4096;
 
@@ -205,7 +213,7 @@ void Agenda::add(std::string_view record) {
   // The falls-on rule reads the fixed fields only.
   std::memcpy(memlet_.bytes(), record.data(), MemletRecord::fixed_length);
   std::string_view kept;
-  bool plain = false;
+  bool plain = false, plain_head = false;
   int rank = 0;
   for (const std::uint16_t i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
@@ -216,12 +224,15 @@ void Agenda::add(std::string_view record) {
       const std::string_view description = description_of(record);
       const char* const end = description.data() + description.size();
       plain = next_special<false>(description.data(), end) == end;
+      const char* const head_end = record.data() + 11;  // number and time
+      plain_head = next_special<false>(record.data(), head_end) == head_end;
       rank = time_rank(record.data() + 6);
       if (rank < 0) common_times_ = false;
     }
     const Hit hit{static_cast<std::uint64_t>(i) << 40 | time_key(record), kept_ - 1,
                   static_cast<std::uint32_t>(kept.size()), kept.data(),
-                  static_cast<std::uint32_t>(i) << rank_bits | static_cast<std::uint32_t>(rank < 0 ? 0 : rank), plain};
+                  static_cast<std::uint32_t>(i) << rank_bits | static_cast<std::uint32_t>(rank < 0 ? 0 : rank), plain,
+                  plain_head};
     if (!hits_.empty() && hit < hits_.back()) sorted_ = false;
     hits_.push_back(hit);
   }
@@ -311,11 +322,12 @@ void Agenda::write_report(std::ostream& stream) {
       if (n == 0) {
         std::size_t shown = text_column;
         while (shown > 0 && prefix[shown - 1] == ' ') --shown;
-        std::memcpy(p, prefix, shown);
-        p += shown;
+        p = put_short_text(p, prefix, shown, h.plain_head);
       } else {
-        std::memcpy(p, prefix, text_column);
-        p = put_text(p + text_column, description.data(), n, h.plain);
+        // Number and time are the record's bytes too: a control byte there
+        // goes out as its glyph, like any other.
+        p = put_short_text(p, prefix, text_column, h.plain_head);
+        p = put_text(p, description.data(), n, h.plain);
       }
       *p++ = '\n';
       for (std::size_t k = 1; k < 8; ++k) {
@@ -351,7 +363,7 @@ void Agenda::write_brief(std::ostream& stream) {
       std::memcpy(p, date, sizeof date);
       p += sizeof date;
     }
-    p = put_text(p, r.data() + 6, 5, false);
+    p = put_short_text(p, r.data() + 6, 5, h.plain_head);
     *p++ = ' ';
     *p++ = ' ';
     const std::string_view description = description_of(r);

@@ -41,6 +41,7 @@ class Agenda {
     const char* data;       // the record, in store_
     std::uint32_t rank;     // day, then the time's rank, where the time has a common form
     bool plain;             // the description is printable ASCII only
+    bool plain_head;        // so are the number and the time
     bool operator<(const Hit& o) const { return key != o.key ? key < o.key : record < o.record; }
     std::string_view view() const { return std::string_view(data, length); }
   };

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "keyed_file/keyed_file.h"
+#include "platform/cp437.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
@@ -25,7 +26,8 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
   (void)file.start_greater(control_record_key);
   while (file.read_next(record).ok()) {
     if (record.size() < MemletRecord::fixed_length) {
-      err << "gomemlet-tool: " << path << ": record " << record.substr(0, memlet_key_length)
+      // A message shows the key as the report would, each byte a glyph.
+      err << "gomemlet-tool: " << path << ": record " << cp437_to_utf8(record.substr(0, memlet_key_length))
           << " is too short to be a memlet; left out\n";
       ++skipped;
       continue;

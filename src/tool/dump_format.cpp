@@ -174,7 +174,7 @@ bool parse_dump_header(std::string_view line, int& version, std::string& last_nu
   }
   const char v = line[dump_header_start.size()];
   if (v != '1' && v != '2') {
-    problem = "dump version " + std::string(1, v) + " is not known (1 and 2 are)";
+    problem = "dump version " + cp437_to_utf8(std::string_view(&v, 1)) + " is not known (1 and 2 are)";
     return false;
   }
   version = v - '0';
@@ -256,8 +256,9 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
       if (mapped == 0) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-        problem = field_name(field) + ": the character \"" + std::string(line.substr(i, used)) + "\" (" + code +
-                  ") has no code page 437 form";
+        // A C1 control character is named by its code alone, never sent.
+        const std::string shown = cp < 0xA0 ? "" : "\"" + std::string(line.substr(i, used)) + "\" ";
+        problem = field_name(field) + ": the character " + shown + "(" + code + ") has no code page 437 form";
         return false;
       }
       byte = static_cast<char>(mapped);

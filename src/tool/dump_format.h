@@ -11,6 +11,7 @@
 // a tab "\t", and any other byte below 32, or 127, is "\xHH" (two
 // upper-case hex digits). Version 1, which load still reads, was ASCII
 // only: every byte below 32 or above 126 was "\xHH".
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ namespace gm::tool {
 
 inline constexpr int dump_version = 2;
 inline constexpr std::string_view dump_header_start = "GO-MEMLET DUMP ";
+
+// The longest line a dump can hold, its carriage return included: every
+// byte of the 21 fixed characters and of eight full description lines
+// given as a four-byte \xHH (no other form of a byte is longer), the two
+// slashes of the date and the eleven tabs. A longer line is no dump line.
+inline constexpr std::size_t max_dump_line = (6 + 5 + 4 + 6 + 8 * 50) * 4 + 2 + 11 + 1;
 
 std::string dump_header(std::string_view last_number);
 // A stored memlet record (at least 29 characters) as its dump line,

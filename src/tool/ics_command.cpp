@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "keyed_file/keyed_file.h"
+#include "platform/cp437.h"
 #include "records/memlet_record.h"
 #include "tool/ics_export.h"
 #include "tool/open_memlet_file.h"
@@ -28,8 +29,9 @@ std::string dtstamp_of(const std::string& path) {
   return out;
 }
 
+// The record's fields in a note are shown as the report shows them.
 std::string date_of(const MemletRecord& m) {
-  return m.date_month.str() + "/" + m.date_day.str() + "/" + m.date_year.str();
+  return cp437_to_utf8(m.date_month.str() + "/" + m.date_day.str() + "/" + m.date_year.str());
 }
 
 }  // namespace
@@ -47,17 +49,22 @@ int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::o
   MemletRecord memlet;
   (void)file.start_greater(control_record_key);
   while (file.read_next(record).ok()) {
+    const std::string key = cp437_to_utf8(record.substr(0, memlet_key_length));
     if (record.size() <= MemletRecord::fixed_length) {
-      err << "gomemlet-tool: " << path << ": record " << record.substr(0, memlet_key_length)
-          << " is too short to be a memlet; left out\n";
+      err << "gomemlet-tool: " << path << ": record " << key << " is too short to be a memlet; left out\n";
       ++problems;
       continue;
     }
     memlet.load(record);
+    if (!has_ics_number(memlet)) {
+      err << "gomemlet-tool: " << path << ": record " << key << " is not numbered with six digits; left out\n";
+      ++problems;
+      continue;
+    }
     const auto event = ics_event(memlet, calendar, uid_name, dtstamp, until_year);
     if (!event) {
-      const std::string day_field = memlet.weekday.str() + memlet.week_of_month.str();
-      err << "gomemlet-tool: " << path << ": memlet " << memlet.memlet_number.str() << " ("
+      const std::string day_field = cp437_to_utf8(memlet.weekday.str() + memlet.week_of_month.str());
+      err << "gomemlet-tool: " << path << ": memlet " << key << " ("
           << (day_field == "    " ? "" : day_field + " ") << date_of(memlet)
           << ") falls on no day from 1986 to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
           << "; left out\n";

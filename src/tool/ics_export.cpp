@@ -54,6 +54,8 @@ std::string rule_of(const MemletRecord& m) {
 
 }  // namespace
 
+bool has_ics_number(const MemletRecord& m) { return is_digits(m.memlet_number.view()); }
+
 bool has_ics_time(const MemletRecord& m) {
   if (m.time_separator != ":") return false;
   const std::string_view hour = m.time_hour.view(), minute = m.time_minute.view();
@@ -151,6 +153,8 @@ std::string ics_fold(std::string_view line) {
 
 std::optional<std::string> ics_event(const MemletRecord& m, const IcsCalendar& calendar,
                                      std::string_view uid_name, std::string_view dtstamp, int until_year) {
+  // The UID is made of the number: only six digits may go into it.
+  if (!has_ics_number(m)) return std::nullopt;
   const IcsRecurrence r = ics_recurrence(m, calendar, until_year);
   if (!r.first) return std::nullopt;
 

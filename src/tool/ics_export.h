@@ -33,6 +33,8 @@ struct IcsRecurrence {
   std::string rrule;               // the RRULE value, "FREQ=...", when not single
 };
 
+// Whether the memlet's number is six digits, as a UID must be made of.
+bool has_ics_number(const MemletRecord& memlet);
 // Whether the memlet's time can be a DTSTART time (00:00-23:59, digits).
 bool has_ics_time(const MemletRecord& memlet);
 // A memlet of a given year recurs up to the end of that year; one of a
@@ -50,7 +52,8 @@ std::string ics_escape_text(std::string_view utf8);
 // piece ended by CRLF.
 std::string ics_fold(std::string_view line);
 
-// The whole VEVENT, folded, or nothing when the memlet falls on no day.
+// The whole VEVENT, folded, or nothing when the memlet falls on no day or
+// its number is not six digits.
 // uid_name is the file's name; dtstamp a UTC date-time "YYYYMMDDTHHMMSSZ".
 std::optional<std::string> ics_event(const MemletRecord& memlet, const IcsCalendar& calendar,
                                      std::string_view uid_name, std::string_view dtstamp,

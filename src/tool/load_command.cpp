@@ -154,12 +154,19 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     }
   };
   // The input is read in pieces; a line cut at the end of one waits for
-  // the next, moved to the front.
+  // the next, moved to the front. No dump line is near a piece long, so
+  // the piece never grows: a longer line (or endless input without a line
+  // end, such as /dev/zero) is no dump, and the reading stops there.
   constexpr std::size_t piece = 1 << 18;
+  static_assert(max_dump_line < piece);
   std::vector<char> buffer(piece);
   std::size_t held = 0;
+  auto overlong = [&] {
+    err << "gomemlet-tool: line " << number + 1 << ": longer than " << max_dump_line
+        << " bytes, more than any dump line can be; not a dump, nothing written\n";
+    return 2;
+  };
   for (;;) {
-    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a piece
     in.read(buffer.data() + held, static_cast<std::streamsize>(buffer.size() - held));
     const auto got = static_cast<std::size_t>(in.gcount());
     const std::string_view text(buffer.data(), held + got);
@@ -168,14 +175,16 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
       const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
       if (nl == nullptr) break;
       const auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+      if (end - from > max_dump_line) return overlong();
       take_line(text.substr(from, end - from));
       from = end + 1;
     }
+    held = text.size() - from;
+    if (held > max_dump_line) return overlong();
     if (got == 0) {
-      if (from < text.size()) take_line(text.substr(from));
+      if (held > 0) take_line(text.substr(from));
       break;
     }
-    held = text.size() - from;
     std::memmove(buffer.data(), text.data() + from, held);
   }
   if (number == 0) {

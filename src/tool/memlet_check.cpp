@@ -2,25 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "records/field_rules.h"
 
 namespace gm::tool {
-
-std::string escaped(std::string_view s, bool escape_quotes) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126 || (escape_quotes && (c == '"' || c == '\\'))) {
-      out += "\\x";
-      out += hex[u >> 4];
-      out += hex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 namespace {
 
@@ -28,12 +13,7 @@ bool digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string shown(std::string_view s) {
-  std::string out = "\"";
-  out += escaped(s, true);
-  out += '"';
-  return out;
-}
+std::string shown(std::string_view s) { return "\"" + cp437_to_utf8(s) + "\""; }
 
 // A date part as the date entry accepts it; range names the accepted values.
 void check_date_part(std::string_view part, std::string_view name, DatePartLimits limits,
@@ -91,8 +71,8 @@ void check_description(std::string_view description, std::vector<std::string>& p
   const auto bad = std::find_if(description.begin(), description.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 32; });
   if (bad != description.end())
-    problems.push_back("description holds control character " +
-                       shown(std::string_view(&*bad, 1)) + " at position " +
+    problems.push_back("description holds control character " + shown(std::string_view(&*bad, 1)) + " (code " +
+                       std::to_string(static_cast<unsigned char>(*bad)) + ") at position " +
                        std::to_string(bad - description.begin() + 1));
 }
 

@@ -10,9 +10,9 @@
 
 namespace gm::tool {
 
-// Bytes below 32 or above 126 as \xHH (and, when asked, '"' and '\\' too),
-// so a report line shows exactly what a record holds.
-std::string escaped(std::string_view s, bool escape_quotes);
+// The problems name the fields' bytes in UTF-8, each as its code page 437
+// glyph, as the printed report shows them: no control byte of a record
+// reaches a terminal through them.
 
 // Each problem of one memlet field, as short sentences; empty when good.
 // The number must be 000001-999999; the time blank or HH:MM with an hour

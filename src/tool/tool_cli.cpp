@@ -1,4 +1,5 @@
 #include <charconv>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,11 +28,8 @@ int bad_usage(std::ostream& err) {
   return 2;
 }
 
-}  // namespace
-
-int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
-             std::ostream& out, std::ostream& err) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run_command(FileLayer& files, Clock& clock, const std::vector<std::string>& args, std::istream& in,
+                std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && args[0] == "--help") {
     out << usage;
     return 0;
@@ -89,6 +87,24 @@ int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, 
   if (command == "verify") return run_verify(files, path, out, err);
   if (command == "dump") return run_dump(files, path, out, err);
   return run_load(files, path, in, out, err);
+}
+
+}  // namespace
+
+int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, std::istream& in,
+             std::ostream& out, std::ostream& err) {
+  bool load = false;
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    load = !args.empty() && args[0] == "load";
+    return run_command(files, clock, args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // Everything the command held is given back by now, a load's unfinished
+    // file removed with it.
+    err << "gomemlet-tool: out of memory; " << (load ? "nothing written" : "stopped, the output is incomplete")
+        << "\n";
+    return 2;
+  }
 }
 
 }  // namespace gm::tool

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
+#include "platform/cp437.h"
 #include "records/memlet_record.h"
 #include "tool/memlet_check.h"
 #include "tool/open_memlet_file.h"
@@ -43,12 +44,13 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
   if (!open_memlet_file_input(file, path, err)) return 2;
 
   std::string record;
-  std::string last_number;
+  std::string last_number, last_number_shown;
   if (!file.read(control_record_key, record).ok()) {
     problem("record 000000", "the control record is missing");
   } else {
     for (const std::string& p : check_control_record(record)) problem("record 000000", p);
     if (record.size() >= 12) last_number = control_last_number(record);
+    last_number_shown = cp437_to_utf8(last_number);
   }
 
   long memlets = 0, position = 0;
@@ -59,15 +61,15 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     const std::string key = record.substr(0, memlet_key_length);
     if (key == control_record_key) continue;
     ++memlets;
-    const std::string where = "record " + std::to_string(position) + " (key " + escaped(key, false) + ")";
+    const std::string where = "record " + std::to_string(position) + " (key " + cp437_to_utf8(key) + ")";
     for (const std::string& p : check_memlet_record(record)) problem(where, p);
     if (!last_number.empty() && key > last_number)
-      problem(where, "number above the last number given " + last_number + ": a later add would collide");
+      problem(where, "number above the last number given " + last_number_shown + ": a later add would collide");
     highest = key;
   }
 
   out << path << ": " << memlets << " memlets, last number given "
-      << (last_number.empty() ? "unknown" : last_number) << ", " << log.dead_bytes
+      << (last_number.empty() ? "unknown" : last_number_shown) << ", " << log.dead_bytes
       << " bytes held by dead entries (" << log.live_bytes << " live, " << log.file_size
       << " in the file)";
   out << (problems == 0 ? ", no problems" : ", " + std::to_string(problems) + " problems") << "\n";

@@ -119,7 +119,7 @@ std::vector<std::string> stored(FileLayer& files, const std::string& name) {
 }
 
 // A line cut where one piece of input ends and the next begins, and a
-// line longer than a piece: each counted and checked as it is.
+// line far longer than its field: each counted and checked as it is.
 TEST_F(DumpLoad, LinesAcrossPiecesOfInputKeepTheirNumbers) {
   std::string dump = "GO-MEMLET DUMP 2 LAST 099999\n";
   for (int n = 1; n <= 3000; ++n) {
@@ -132,7 +132,7 @@ TEST_F(DumpLoad, LinesAcrossPiecesOfInputKeepTheirNumbers) {
   const Result good = run(files, {"load", "GOOD.DAT"}, dump);
   ASSERT_EQ(good.code, 0) << good.err;
   EXPECT_EQ(stored(files, "GOOD.DAT").size(), 3000u);
-  dump += "003001\t-\t-\t12/25/^^\t" + std::string(300000, 'x') + "\t\t\t\t\t\t\t\n";
+  dump += "003001\t-\t-\t12/25/^^\t" + std::string(1600, 'x') + "\t\t\t\t\t\t\t\n";
   dump += "003001\t-\t-\t12/25/^^\tfine\t\t\t\t\t\t\t";  // no line end
   const Result r = run(files, {"load", "NEW.DAT"}, dump);
   EXPECT_EQ(r.code, 1);

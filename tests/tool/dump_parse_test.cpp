@@ -31,8 +31,8 @@ TEST(DumpParse, SpecialByteAnywhereInALineComesBackAsItWas) {
         const std::string record = memlet_with(description);
         std::string back, problem;
         ASSERT_TRUE(parse_dump_line(dump_line(record), dump_version, back, problem))
-            << escaped(special, true) << " at " << at << ": " << problem;
-        ASSERT_EQ(back, record) << escaped(special, true) << " at " << at << " of line " << line;
+            << escape_field(special) << " at " << at << ": " << problem;
+        ASSERT_EQ(back, record) << escape_field(special) << " at " << at << " of line " << line;
       }
     }
   }
@@ -73,7 +73,7 @@ TEST(DumpParse, LoadTakesARecordExactlyWhenTheFieldCheckDoes) {
     std::string back, problem;
     const bool taken = parse_dump_line(dump_line(record), dump_version, back, problem);
     const bool good = check_memlet_record(record).empty();
-    EXPECT_EQ(taken, good) << escaped(record.substr(0, 29), true) << ": " << problem;
+    EXPECT_EQ(taken, good) << escape_field(record.substr(0, 29)) << ": " << problem;
     if (taken && good) {
       EXPECT_EQ(back, record);
     }
