@@ -95,8 +95,9 @@ int run_century(FileLayer& files, const std::string& path, std::optional<Century
   long dated = 0;
   std::vector<std::string> unheld;  // memlets with a year century 19 cannot hold
   std::string record;
-  FileStatus s = file.start_greater(control_record_key);
-  while (s.ok() && (s = file.read_next(record)).ok()) {
+  (void)file.start_greater(control_record_key);
+  FileStatus s;
+  while ((s = file.read_next(record)).ok()) {
     const std::string_view year = year_of(record);
     if (is_dated(year)) {
       ++dated;
@@ -114,7 +115,7 @@ int run_century(FileLayer& files, const std::string& path, std::optional<Century
       return 2;
     }
   }
-  if (!s.end_of_file() && !s.ok()) {
+  if (!s.end_of_file()) {
     err << "gomemlet-tool: " << path << ": cannot be read to its end (status " << s.text()
         << "); the file is unchanged (see verify)\n";
     return 2;
