@@ -77,7 +77,7 @@ class CenturyCommand : public ::testing::Test {
   void write_nineteen() { write_file(files, "M.DAT", with_control("000005", Century::c19, nineteen)); }
   static std::vector<std::string> with_control(const std::string& last, Century century,
                                                std::vector<std::string> memlets) {
-    memlets.insert(memlets.begin(), make_control_record(last, century));
+    memlets.insert(memlets.begin(), test::control_record_bytes(last, century));
     return memlets;
   }
 

@@ -46,6 +46,7 @@ TEST_P(HugeFile, IsRefusedByEveryReadingCommand) {
                                                   std::vector<std::string>{"century", "M.DAT", "20"}}) {
     const Result r = run(files, century);
     EXPECT_EQ(r.code, 2) << century.size() << ": " << r.out << r.err;
+    EXPECT_NE(r.err.find("gomemlet-tool: M.DAT: "), std::string::npos) << r.err;
   }
   struct stat st{};
   ASSERT_EQ(::stat("M.DAT", &st), 0);
