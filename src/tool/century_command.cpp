@@ -131,7 +131,8 @@ int run_century(FileLayer& files, const std::string& path, std::optional<Century
   if (const int published = aside.publish(FileAside::Publish::replace, err); published != 0) return published;
   out << path << ": now " << century_meaning(*to);
   if (from == *to) {
-    out << ", with the format level " << level << (level == 1 ? ", which every build reads" : ", which earlier builds refuse")
+    out << ", with the format level " << level
+        << (level == 1 ? ", which every build reads" : ", which earlier builds refuse")
         << "; no memlet's year means another year\n";
   } else {
     const std::string_view now = *to == Century::c20 ? "20YY" : "19YY", before = *to == Century::c20 ? "19YY" : "20YY";

@@ -31,7 +31,8 @@ FileStatus FileAside::write(std::string_view record) { return file_->write(recor
 int FileAside::publish(Publish how, std::ostream& err) {
   const bool replacing = how == Publish::replace;
   auto fail = [&](const std::string& what) {
-    err << "gomemlet-tool: " << path_ << ": " << what << (replacing ? "; the file is unchanged\n" : "; nothing written\n");
+    err << "gomemlet-tool: " << path_ << ": " << what
+        << (replacing ? "; the file is unchanged\n" : "; nothing written\n");
     abandon();
     return 2;
   };
