@@ -204,7 +204,8 @@ std::string agenda_first_line(std::string_view record) {
   return line;
 }
 
-Agenda::Agenda(std::vector<AgendaDay> days) : days_(std::move(days)), index_(days_), store_(line_copy) {
+Agenda::Agenda(std::vector<AgendaDay> days, Century century)
+    : days_(std::move(days)), century_(century), index_(days_, century), store_(line_copy) {
   memlet_.fill(' ');
 }
 
@@ -217,7 +218,7 @@ void Agenda::add(std::string_view record) {
   int rank = 0;
   for (const std::uint16_t i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
-    if (!memlet_falls_on_year(memlet_, d.day, d.year)) continue;
+    if (!memlet_falls_on_year(memlet_, d.day, d.year, century_)) continue;
     if (kept.empty()) {
       kept = store_.keep(record);
       ++kept_;

@@ -16,7 +16,8 @@ namespace gm::tool {
 
 class Agenda {
  public:
-  explicit Agenda(std::vector<AgendaDay> days);
+  // A memlet's two-digit year means a year of the file's century.
+  explicit Agenda(std::vector<AgendaDay> days, Century century = Century::c19);
 
   // One stored memlet record (at least 29 characters), kept for every day
   // it falls on. Records come in key order, as the memlet file gives them.
@@ -50,6 +51,7 @@ class Agenda {
   void sort_hits();
 
   std::vector<AgendaDay> days_;
+  Century century_;
   AgendaDayIndex index_;
   MemletRecord memlet_;
   RecordStore store_;

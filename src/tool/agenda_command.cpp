@@ -4,6 +4,7 @@
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
 #include "tool/agenda.h"
+#include "tool/file_century.h"
 #include "tool/open_memlet_file.h"
 #include "tool/remembered_file.h"
 #include "tool/tool_commands.h"
@@ -59,7 +60,7 @@ int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std
   KeyedFile file(files, Durability::scratch);
   if (!open_memlet_file_input(file, path, err)) return 2;
 
-  Agenda agenda(agenda_days(first, count));
+  Agenda agenda(agenda_days(first, count), file_century(file));
   std::string record;
   (void)file.start_greater(control_record_key);
   FileStatus s;

@@ -13,7 +13,7 @@ int number_of(const Field<2>& f) {
 
 }  // namespace
 
-AgendaDayIndex::AgendaDayIndex(const std::vector<AgendaDay>& days) {
+AgendaDayIndex::AgendaDayIndex(const std::vector<AgendaDay>& days, Century century) {
   for (std::size_t i = 0; i < days.size(); ++i) {
     const ListingDay& d = days[i].day;
     const auto at = static_cast<std::uint16_t>(i);
@@ -24,7 +24,8 @@ AgendaDayIndex::AgendaDayIndex(const std::vector<AgendaDay>& days) {
     by_month_[static_cast<std::size_t>(month)].push_back(at);
     by_weekday_[static_cast<std::size_t>(weekday_number_of(d.weekday_name.view()) - 1)].push_back(at);
     all_.push_back(at);
-    if (days[i].year >= 1900 && days[i].year <= 1999) has_two_digit_year_[days[i].year - 1900] = true;
+    if (year_in_century(century, days[i].year))
+      has_two_digit_year_[static_cast<std::size_t>(days[i].year - century_base(century))] = true;
   }
 }
 

@@ -14,7 +14,8 @@ namespace gm::tool {
 
 class AgendaDayIndex {
  public:
-  explicit AgendaDayIndex(const std::vector<AgendaDay>& days);
+  // The memlets' two-digit years are years of the century.
+  AgendaDayIndex(const std::vector<AgendaDay>& days, Century century);
   // The positions (ascending) of the days on which the memlet may fall;
   // every day it falls on is among them.
   const std::vector<std::uint16_t>& candidates(const MemletRecord& memlet) const;
@@ -26,7 +27,7 @@ class AgendaDayIndex {
   std::array<std::vector<std::uint16_t>, 7> by_weekday_;
   std::vector<std::uint16_t> all_;
   std::vector<std::uint16_t> none_;
-  std::array<bool, 100> has_two_digit_year_{};  // a day of 19YY is in the range
+  std::array<bool, 100> has_two_digit_year_{};  // a day of the century's year YY is in the range
 };
 
 }  // namespace gm::tool

@@ -20,7 +20,9 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
   }
   std::string text;
   text.reserve((1 << 20) + 4096);
-  text += dump_header(control_last_number(record));
+  // A century-20 file needs the header that names it; a century-19 one
+  // keeps the version every tool loads.
+  text += dump_header(control_last_number(record), century_of_control_record(record));
   text += '\n';
   int skipped = 0;
   (void)file.start_greater(control_record_key);

@@ -28,7 +28,7 @@ bool two_digits_within(const char* p, int low, int high) {
 // The common forms of a record's fixed fields, looked at in their places:
 // a record that passes is one the full check passes too. Anything else
 // goes to the full check, which decides and names the problem.
-bool common_fixed_fields(const char* r) {
+bool common_fixed_fields(const char* r, Century century) {
   for (int i = 0; i < 6; ++i)
     if (r[i] < '0' || r[i] > '9') return false;
   if (std::memcmp(r, "000000", 6) == 0) return false;
@@ -41,7 +41,7 @@ bool common_fixed_fields(const char* r) {
   auto part = [](const char* p, int low, int high) {
     return (p[0] == '^' && p[1] == '^') || two_digits_within(p, low, high);
   };
-  return part(r + 15, 1, 12) && part(r + 17, 1, 31) && part(r + 19, 86, 99);
+  return part(r + 15, 1, 12) && part(r + 17, 1, 31) && part(r + 19, century == Century::c20 ? 0 : 86, 99);
 }
 
 int hex_value(char c) {
@@ -128,8 +128,10 @@ std::string escape_field(std::string_view bytes) {
   return out;
 }
 
-std::string dump_header(std::string_view last_number) {
-  return std::string(dump_header_start) + std::to_string(dump_version) + " LAST " + escape_field(last_number);
+std::string dump_header(std::string_view last_number, Century century) {
+  const bool twenty = century == Century::c20;
+  return std::string(dump_header_start) + std::to_string(twenty ? century_dump_version : dump_version) + " LAST " +
+         escape_field(last_number) + (twenty ? " CENTURY 20" : "");
 }
 
 void append_dump_line(std::string& line, std::string_view record) {
@@ -165,7 +167,7 @@ std::string dump_line(std::string_view record) {
   return line;
 }
 
-bool parse_dump_header(std::string_view line, int& version, std::string& last_number, std::string& problem) {
+bool parse_dump_header(std::string_view line, DumpHeader& header, std::string& problem) {
   const std::string_view form = "GO-MEMLET DUMP 2 LAST NNNNNN";
   if (line.substr(0, dump_header_start.size()) != dump_header_start || line.size() < dump_header_start.size() + 7 ||
       line.substr(dump_header_start.size() + 1, 6) != " LAST ") {
@@ -173,20 +175,36 @@ bool parse_dump_header(std::string_view line, int& version, std::string& last_nu
     return false;
   }
   const char v = line[dump_header_start.size()];
-  if (v != '1' && v != '2') {
-    problem = "dump version " + cp437_to_utf8(std::string_view(&v, 1)) + " is not known (1 and 2 are)";
+  if (v < '1' || v > '0' + century_dump_version) {
+    problem = "dump version " + cp437_to_utf8(std::string_view(&v, 1)) + " is not known (1, 2 and 3 are)";
     return false;
   }
-  version = v - '0';
-  last_number = std::string(line.substr(dump_header_start.size() + 7));
-  if (last_number.size() != 6 || last_number.find_first_not_of("0123456789") != std::string::npos) {
+  header.version = v - '0';
+  std::string_view rest = line.substr(dump_header_start.size() + 7);
+  header.century = Century::c19;
+  if (header.version == century_dump_version) {
+    // Version 3 names its century after the last number.
+    constexpr std::string_view century_word = " CENTURY ";
+    const std::size_t at = rest.find(century_word);
+    const std::string_view century =
+        at == std::string_view::npos ? std::string_view() : rest.substr(at + century_word.size());
+    if (century != "19" && century != "20") {
+      problem = "a version 3 header ends in \" CENTURY 19\" or \" CENTURY 20\"";
+      return false;
+    }
+    header.century = century == "20" ? Century::c20 : Century::c19;
+    rest = rest.substr(0, at);
+  }
+  header.last_number = std::string(rest);
+  if (header.last_number.size() != 6 || header.last_number.find_first_not_of("0123456789") != std::string::npos) {
     problem = "the last number is not six digits";
     return false;
   }
   return true;
 }
 
-bool parse_dump_line(std::string_view line, int version, std::string& record, std::string& problem) {
+bool parse_dump_line(std::string_view line, int version, std::string& record, std::string& problem,
+                     Century century) {
   // One pass over the line: each run of plain bytes is found by a scan and
   // copied whole to its place, the description lines straight into the
   // record's description area; only the bytes that end a run are looked at
@@ -316,8 +334,8 @@ bool parse_dump_line(std::string_view line, int version, std::string& record, st
   record.assign(area, MemletRecord::fixed_length + used);
   // Without an escape the description holds no control byte, and its
   // length field, reserved blanks and last character were made here.
-  if (!escaped_byte && common_fixed_fields(area)) return true;
-  const std::vector<std::string> problems = check_memlet_record(record);
+  if (!escaped_byte && common_fixed_fields(area, century)) return true;
+  const std::vector<std::string> problems = check_memlet_record(record, century);
   if (!problems.empty()) {
     problem = problems.front();
     for (std::size_t i = 1; i < problems.size(); ++i) problem += "; " + problems[i];

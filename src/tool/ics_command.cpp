@@ -6,6 +6,7 @@
 #include "keyed_file/keyed_file.h"
 #include "platform/cp437.h"
 #include "records/memlet_record.h"
+#include "tool/file_century.h"
 #include "tool/ics_export.h"
 #include "tool/open_memlet_file.h"
 #include "tool/tool_commands.h"
@@ -41,6 +42,7 @@ int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::o
   KeyedFile file(files, Durability::scratch);
   if (!open_memlet_file_input(file, path, err)) return 2;
   const IcsCalendar calendar;
+  const Century century = file_century(file);
   const std::string uid_name = base_name(path);
   const std::string dtstamp = dtstamp_of(path);
   std::string text = ics_calendar_begin();
@@ -61,12 +63,12 @@ int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::o
       ++problems;
       continue;
     }
-    const auto event = ics_event(memlet, calendar, uid_name, dtstamp, until_year);
+    const auto event = ics_event(memlet, calendar, uid_name, dtstamp, until_year, century);
     if (!event) {
       const std::string day_field = cp437_to_utf8(memlet.weekday.str() + memlet.week_of_month.str());
       err << "gomemlet-tool: " << path << ": memlet " << key << " ("
           << (day_field == "    " ? "" : day_field + " ") << date_of(memlet)
-          << ") falls on no day from 1986 to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
+          << ") falls on no day from " << IcsCalendar::first_year_of(century) << " to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
           << "; left out\n";
       continue;
     }

@@ -76,15 +76,16 @@ std::size_t IcsCalendar::first_of_year(int year) const {
   return year_starts_[static_cast<std::size_t>(year - first_year)];
 }
 
-IcsRecurrence ics_recurrence(const MemletRecord& m, const IcsCalendar& calendar, int until_year) {
+IcsRecurrence ics_recurrence(const MemletRecord& m, const IcsCalendar& calendar, int until_year, Century century) {
   IcsRecurrence r;
   const bool any_year = m.date_year == "^^";
   int last_year = agenda_last_year;
-  std::size_t from = 0;
+  std::size_t from = calendar.first_of_year(IcsCalendar::first_year_of(century));
   if (!any_year) {
-    // A given year YY is 19YY: the days of that year only.
-    if (!is_digits(m.date_year.view()) || number(m.date_year.view()) < 86) return r;
-    const int year = 1900 + number(m.date_year.view());
+    // A given year YY is 19YY or 20YY by the century: the days of that
+    // year only.
+    if (!memlet_year_accepted(century, m.date_year.view())) return r;
+    const int year = full_year(century, number(m.date_year.view()));
     from = calendar.first_of_year(year);
     last_year = year;
   } else if (until_year != 0) {
@@ -97,7 +98,7 @@ IcsRecurrence ics_recurrence(const MemletRecord& m, const IcsCalendar& calendar,
   std::size_t count = 0;
   for (std::size_t i = from; i < to; ++i) {
     const AgendaDay& d = calendar.days[i];
-    if (!memlet_falls_on_year(m, d.day, d.year)) continue;
+    if (!memlet_falls_on_year(m, d.day, d.year, century)) continue;
     if (count++ == 0) r.first = d;
     if (count > 1 || !ends) break;
   }
@@ -152,10 +153,11 @@ std::string ics_fold(std::string_view line) {
 }
 
 std::optional<std::string> ics_event(const MemletRecord& m, const IcsCalendar& calendar,
-                                     std::string_view uid_name, std::string_view dtstamp, int until_year) {
+                                     std::string_view uid_name, std::string_view dtstamp, int until_year,
+                                     Century century) {
   // The UID is made of the number: only six digits may go into it.
   if (!has_ics_number(m)) return std::nullopt;
-  const IcsRecurrence r = ics_recurrence(m, calendar, until_year);
+  const IcsRecurrence r = ics_recurrence(m, calendar, until_year, century);
   if (!r.first) return std::nullopt;
 
   // The description's eight lines of 50, trailing blanks and empty last

@@ -18,6 +18,11 @@ namespace gm::tool {
 // day of the listing, 1 January 1986, to the last the agenda knows.
 struct IcsCalendar {
   static constexpr int first_year = 1986;
+  // The first year searched for a memlet of a wildcard year: the first of
+  // the file's century that the listing knows, 1986 or 2000.
+  static constexpr int first_year_of(Century century) {
+    return century == Century::c20 ? century_base(century) : first_year;
+  }
   IcsCalendar();
   std::vector<AgendaDay> days;
   // The position of 1 January of a year from first_year to agenda_last_year.
@@ -37,10 +42,11 @@ struct IcsRecurrence {
 bool has_ics_number(const MemletRecord& memlet);
 // Whether the memlet's time can be a DTSTART time (00:00-23:59, digits).
 bool has_ics_time(const MemletRecord& memlet);
-// A memlet of a given year recurs up to the end of that year; one of a
-// wildcard year without end, or up to the end of until_year when it is
-// not 0.
-IcsRecurrence ics_recurrence(const MemletRecord& memlet, const IcsCalendar& calendar, int until_year = 0);
+// A memlet of a given year (a year of the file's century) recurs up to the
+// end of that year; one of a wildcard year from the century's first year
+// on, without end, or up to the end of until_year when it is not 0.
+IcsRecurrence ics_recurrence(const MemletRecord& memlet, const IcsCalendar& calendar, int until_year = 0,
+                             Century century = Century::c19);
 
 // DTSTART's property line (without CRLF), e.g. "DTSTART;VALUE=DATE:19861225"
 // or "DTSTART:19861225T093000".
@@ -57,7 +63,7 @@ std::string ics_fold(std::string_view line);
 // uid_name is the file's name; dtstamp a UTC date-time "YYYYMMDDTHHMMSSZ".
 std::optional<std::string> ics_event(const MemletRecord& memlet, const IcsCalendar& calendar,
                                      std::string_view uid_name, std::string_view dtstamp,
-                                     int until_year = 0);
+                                     int until_year = 0, Century century = Century::c19);
 
 std::string ics_calendar_begin();
 std::string ics_calendar_end();

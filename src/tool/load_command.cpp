@@ -1,11 +1,8 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "memlet_store/side_files.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
+#include "tool/file_aside.h"
 #include "tool/memlet_check.h"
 #include "tool/tool_commands.h"
 
@@ -25,59 +23,6 @@ bool exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
-
-// The new file, written under a temporary name as the lines come; only when
-// every line was good is it made durable and given its name, never over an
-// existing one. Otherwise the temporary file is removed.
-class NewFile {
- public:
-  NewFile(FileLayer& files, const std::string& path)
-      : files_(files), path_(path), temp_(path + ".load-" + std::to_string(::getpid())) {}
-  ~NewFile() {
-    if (file_) abandon();
-  }
-
-  // Creates the file with its control record; false with the reason.
-  bool begin(const std::string& last_number, std::string& why) {
-    file_.emplace(files_, Durability::scratch);
-    if (!file_->open_output(temp_, memlet_key_length).ok()) return why = "cannot create " + temp_, false;
-    if (!file_->write(make_control_record(last_number)).ok()) return why = "cannot write the control record", false;
-    return true;
-  }
-  bool started() const { return file_.has_value(); }
-  FileStatus write(std::string_view record) { return file_->write(record); }
-
-  // 0, or 2 with the reason on err.
-  int finish(std::ostream& err) {
-    auto fail = [&](const std::string& what) {
-      err << "gomemlet-tool: " << path_ << ": " << what << "; nothing written\n";
-      abandon();
-      return 2;
-    };
-    if (!file_->close().ok()) return fail("cannot close " + temp_);
-    file_.reset();
-    int handle = -1;
-    if (files_.open(temp_, OpenMode::read_write, handle) != 0) return fail("cannot reopen " + temp_);
-    const int synced = files_.sync(handle);
-    files_.close(handle);
-    if (synced != 0) return fail("cannot sync " + temp_);
-    const int renamed = files_.rename_new(temp_, path_);
-    if (renamed == EEXIST) return fail("exists now; it was not touched");
-    if (renamed != 0) return fail("cannot give the file its name");
-    files_.sync_dir(directory_of(path_));
-    return 0;
-  }
-
-  void abandon() {
-    file_.reset();
-    files_.unlink(temp_);
-  }
-
- private:
-  FileLayer& files_;
-  std::string path_, temp_;
-  std::optional<KeyedFile> file_;
-};
 
 // The line each number was first given on, 0 for none yet: a table of all
 // numbers in pages made as numbers come, so a small dump touches little.
@@ -106,8 +51,13 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }
-  NewFile file(files, path);
-  std::string last_number, problem, record, why;
+  // The new file is written under a temporary name as the lines come;
+  // only when every line was good is it given its name, never over an
+  // existing one. Otherwise the temporary is removed.
+  FileAside file(files, path, "load");
+  DumpHeader dump;
+  std::string problem, record, why;
+  const std::string& last_number = dump.last_number;
   FirstLines line_of;
   long number = 0, memlets = 0;
   int bad = 0;
@@ -117,21 +67,22 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     ++bad;
   };
   bool header = false;
-  int version = 0;
   auto take_line = [&](std::string_view line) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (number == 1) {
-      header = parse_dump_header(line, version, last_number, problem);
+      header = parse_dump_header(line, dump, problem);
+      // The file takes the dump's century: its mark, and the format level
+      // that keeps earlier builds from reading a century-20 file.
       if (!header) {
         report(problem);
-      } else if (!file.begin(last_number, why)) {
+      } else if (!file.begin(format_level_of(dump.century), make_control_record(last_number, dump.century), why)) {
         write_failed = true;
       }
       return;
     }
     // Without a good header the lines are still checked, as version 2.
-    if (!parse_dump_line(line, header ? version : dump_version, record, problem)) {
+    if (!parse_dump_line(line, header ? dump.version : dump_version, record, problem, dump.century)) {
       report(problem);
       return;
     }
@@ -204,9 +155,10 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": " << why << "; nothing written\n";
     return 2;
   }
-  const int written = file.finish(err);
+  const int written = file.publish(FileAside::Publish::new_name, err);
   if (written != 0) return written;
-  out << path << ": " << memlets << " memlets loaded, last number given " << last_number << "\n";
+  out << path << ": " << memlets << " memlets loaded, last number given " << last_number << ", century "
+      << century_number(dump.century) << "\n";
   return 0;
 }
 

@@ -51,10 +51,13 @@ void check_day_field(std::string_view day_field, std::vector<std::string>& probl
     problems.push_back("day field " + shown(day_field) + " has no week 1-5 or ^");
 }
 
-void check_date(std::string_view mmddyy, std::vector<std::string>& problems) {
+void check_date(std::string_view mmddyy, std::vector<std::string>& problems, Century century) {
   check_date_part(mmddyy.substr(0, 2), "month", month_limits, "01-12", problems);
   check_date_part(mmddyy.substr(2, 2), "day", day_limits, "01-31", problems);
-  check_date_part(mmddyy.substr(4, 2), "year", year_limits, "86-99", problems);
+  const std::string_view year = mmddyy.substr(4, 2);
+  if (!date_year_accepted(year, century))
+    problems.push_back("year " + shown(year) + " is not ^^ or " +
+                       (century == Century::c20 ? "00-99 (century 20)" : "86-99"));
 }
 
 void check_description(std::string_view description, std::vector<std::string>& problems) {
@@ -76,7 +79,7 @@ void check_description(std::string_view description, std::vector<std::string>& p
                        std::to_string(bad - description.begin() + 1));
 }
 
-std::vector<std::string> check_memlet_record(std::string_view record) {
+std::vector<std::string> check_memlet_record(std::string_view record, Century century) {
   std::vector<std::string> problems;
   if (record.size() < MemletRecord::fixed_length + 1 || record.size() > MemletRecord::max_length) {
     problems.push_back("record of " + std::to_string(record.size()) + " characters is not 30-429");
@@ -85,7 +88,7 @@ std::vector<std::string> check_memlet_record(std::string_view record) {
   check_number(record.substr(0, 6), problems);
   check_time(record.substr(6, 5), problems);
   check_day_field(record.substr(11, 4), problems);
-  check_date(record.substr(15, 6), problems);
+  check_date(record.substr(15, 6), problems, century);
   if (record.substr(21, 5) != "     ") problems.push_back("reserved " + shown(record.substr(21, 5)) + " is not blank");
   const std::string_view length = record.substr(26, 3);
   const std::size_t stored = record.size() - MemletRecord::fixed_length;
@@ -114,8 +117,10 @@ std::string control_last_number(std::string_view control_record) {
   return std::string(control_record.substr(6, 6));
 }
 
-std::string make_control_record(std::string_view last_number) {
-  return std::string(control_record_key) + std::string(last_number) + std::string(14, ' ') + "001 ";
+std::string make_control_record(std::string_view last_number, Century century) {
+  std::string record = std::string(control_record_key) + std::string(last_number) + std::string(14, ' ') + "001 ";
+  put_century_mark(record.data(), century);
+  return record;
 }
 
 }  // namespace gm::tool

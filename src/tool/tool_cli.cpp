@@ -29,6 +29,9 @@ constexpr std::string_view usage =
     "                      at its time (MINUTES, 0 to 1440, earlier), untimed\n"
     "                      ones at HH:MM (08:00); --exec runs PROGRAM for each\n"
     "                      with {date} {time} {number} {text} in its ARGs\n"
+    "  century FILE [19|20]\n"
+    "                      the file's century (19: years 86-99 are 1986-1999;\n"
+    "                      20: years 00-99 are 2000-2099), or change it\n"
     "  --help, --version\n"
     "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
 
@@ -94,6 +97,16 @@ int run_command(FileLayer& files, WatchClock& clock, const std::vector<std::stri
     return run_ics(files, path, out, err, until);
   }
 
+  if (command == "century") {
+    if (args.size() < 2 || args.size() > 3 || args[1].starts_with("-")) return bad_usage(err);
+    std::optional<Century> to;
+    if (args.size() == 3) {
+      if (args[2] != "19" && args[2] != "20") return bad_usage(err);
+      to = args[2] == "20" ? Century::c20 : Century::c19;
+    }
+    return run_century(files, args[1], to, out, err);
+  }
+
   if (args.size() != 2 || args[1].starts_with("-") ||
       (command != "verify" && command != "dump" && command != "load"))
     return bad_usage(err);
@@ -107,16 +120,16 @@ int run_command(FileLayer& files, WatchClock& clock, const std::vector<std::stri
 
 int run_tool(FileLayer& files, WatchClock& clock, int argc, const char* const* argv, std::istream& in,
              std::ostream& out, std::ostream& err) {
-  bool load = false;
+  std::string_view left = "stopped, the output is incomplete";
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    load = !args.empty() && args[0] == "load";
+    if (!args.empty() && args[0] == "load") left = "nothing written";
+    if (!args.empty() && args[0] == "century") left = "the file is unchanged";
     return run_command(files, clock, args, in, out, err);
   } catch (const std::bad_alloc&) {
-    // Everything the command held is given back by now, a load's unfinished
-    // file removed with it.
-    err << "gomemlet-tool: out of memory; " << (load ? "nothing written" : "stopped, the output is incomplete")
-        << "\n";
+    // Everything the command held is given back by now, the unfinished
+    // file of a load or a change of century removed with it.
+    err << "gomemlet-tool: out of memory; " << left << "\n";
     return 2;
   }
 }

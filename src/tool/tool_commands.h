@@ -3,12 +3,14 @@
 // clean, 1 problems found (or bad input), 2 the file could not be opened
 // (missing, held by the program, refused) or, for load, already exists.
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "keyed_file/file_layer.h"
 #include "platform/clock.h"
+#include "records/century.h"
 
 namespace gm::tool {
 
@@ -26,6 +28,15 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
 // end, or up to the end of until_year when it is given (not 0).
 int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err,
             int until_year = 0);
+
+// Without `to`, the file's century on out. With it, makes the file one of
+// that century, under the exclusive lock and all at once: the new file is
+// written aside, with the control record's mark and the format level of
+// the century, and renamed in; out tells how many memlets with a year of
+// their own now mean another year. Century 19 is refused (1), naming them,
+// while a memlet has a year 00 to 85.
+int run_century(FileLayer& files, const std::string& path, std::optional<Century> to, std::ostream& out,
+                std::ostream& err);
 
 struct AgendaOptions {
   std::string from;        // YYYY-MM-DD; empty: today

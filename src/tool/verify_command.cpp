@@ -45,12 +45,21 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
 
   std::string record;
   std::string last_number, last_number_shown;
+  Century century = Century::c19;
   if (!file.read(control_record_key, record).ok()) {
     problem("record 000000", "the control record is missing");
   } else {
     for (const std::string& p : check_control_record(record)) problem("record 000000", p);
     if (record.size() >= 12) last_number = control_last_number(record);
     last_number_shown = cp437_to_utf8(last_number);
+    century = century_of_control_record(record);
+    // Only the level keeps a build that knows no century from reading
+    // 20YY as 19YY, and from rewriting the mark away at its first add.
+    if (file.format_level() < format_level_of(century))
+      problem("record 000000", "century 20, but the file's format level is " + std::to_string(file.format_level()) +
+                                   ", which earlier builds open as century 19; GO-MEMLET or \"gomemlet-tool "
+                                   "century FILE 20\" sets level " +
+                                   std::to_string(format_level_of(century)));
   }
 
   long memlets = 0, position = 0;
@@ -62,14 +71,15 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     if (key == control_record_key) continue;
     ++memlets;
     const std::string where = "record " + std::to_string(position) + " (key " + cp437_to_utf8(key) + ")";
-    for (const std::string& p : check_memlet_record(record)) problem(where, p);
+    for (const std::string& p : check_memlet_record(record, century)) problem(where, p);
     if (!last_number.empty() && key > last_number)
       problem(where, "number above the last number given " + last_number_shown + ": a later add would collide");
     highest = key;
   }
 
   out << path << ": " << memlets << " memlets, last number given "
-      << (last_number.empty() ? "unknown" : last_number_shown) << ", " << log.dead_bytes
+      << (last_number.empty() ? "unknown" : last_number_shown) << ", century " << century_number(century) << ", "
+      << log.dead_bytes
       << " bytes held by dead entries (" << log.live_bytes << " live, " << log.file_size
       << " in the file)";
   out << (problems == 0 ? ", no problems" : ", " + std::to_string(problems) + " problems") << "\n";

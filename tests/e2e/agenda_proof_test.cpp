@@ -1,8 +1,8 @@
-// The tool's agenda against two judges: for 1986 to 1998 the program's own
-// listing, run through its request screen, day by day, and its report's
-// heading and detail routines; for 2000 to 2100 python3-dateutil's
-// expansion of the exported rules, and Python's calendar for the date of
-// every heading.
+// The tool's agenda against two judges: for 1986 to 1998, and for 2000 to
+// 2098 in a century-20 file, the program's own listing, run through its
+// request screen, day by day, and its report's heading and detail routines;
+// for 2000 to 2100 python3-dateutil's expansion of the exported rules, and
+// Python's calendar for the date of every heading.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "support/listing_fixture.h"
 #include "tool/agenda.h"
 #include "tool/ics_export.h"
+#include "support/tool_files.h"
 
 namespace gm::tool {
 namespace {
@@ -112,6 +114,78 @@ TEST(AgendaProof, EveryDayOf1986To1998ListsWhatTheListingLists) {
   }
   EXPECT_EQ(compared_days, 4748u);
   EXPECT_GT(compared_memlets, 20000u) << "the table falls on many days";
+}
+
+// The listing's keys of each day, YYMMDD, then time and number, for every
+// 60-day request from first to last (the memlet file already open).
+std::map<std::string, std::vector<std::string>> listed_days(test::ListingTestRun& run, chr::sys_days first,
+                                                            chr::sys_days last) {
+  std::map<std::string, std::vector<std::string>> listed;
+  for (chr::sys_days start = first; start <= last; start += chr::days{60}) {
+    const int count = static_cast<int>(std::min<long>(60, (last - start).count() + 1));
+    auto mmddyy = [](chr::sys_days d) {
+      const chr::year_month_day ymd{d};
+      return two(static_cast<int>(unsigned(ymd.month()))) + two(static_cast<int>(unsigned(ymd.day()))) +
+             two(static_cast<int>(ymd.year()) % 100);
+    };
+    run.request(mmddyy(start), mmddyy(start + chr::days{count - 1}), 'P');
+    run.list();
+    for (const std::string& key : run.work_keys()) {
+      std::vector<std::string>& day = listed[key.substr(0, 6)];
+      if (!key.ends_with("999999")) day.push_back(key.substr(6));
+    }
+  }
+  return listed;
+}
+
+TEST(AgendaProof, EveryDayOf2000To2098TheToolsAgendaOfACenturyTwentyFileListsWhatTheListingLists) {
+  // Years the century-20 file holds, 00 to 85 among them, and the 19YY ones
+  // of century 19, which here are 20YY.
+  const std::vector<MemletValues> memlets = memlet_table({"^^", "00", "04", "27", "85", "86", "98", "99"});
+  std::map<std::string, std::string> number_of;  // description -> number
+  for (const MemletValues& m : memlets) number_of[m.description] = m.number;
+  test::ListingTestRun run;
+  run.century = Century::c20;
+  run.clock.date = {2027, 1, 15};
+  run.open_memlets(memlets, "009999");
+  const chr::sys_days first = chr::year{2000} / 1 / 1, last = chr::year{2098} / 12 / 31;
+  std::map<std::string, std::vector<std::string>> listed = listed_days(run, first, last);
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>((last - first).count() + 1)) << "every day has its records";
+
+  // The same file, read by the tool's agenda command, a year of days at a
+  // time: "YYYY-MM-DD  HH:MM  M<n>" for each memlet.
+  run.state->memlet_file.close();
+  std::map<std::string, std::vector<std::string>> agenda;
+  for (chr::sys_days start = first; start <= last; start += chr::days{366}) {
+    const int count = static_cast<int>(std::min<long>(366, (last - start).count() + 1));
+    const chr::year_month_day ymd{start};
+    char from[16];
+    std::snprintf(from, sizeof from, "%04d-%02u-%02u", static_cast<int>(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()));
+    const testing::Result r =
+        testing::run(*run.files, {"agenda", "--from", from, "--days", std::to_string(count), "--brief", "MEMLETS.DAT"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      ASSERT_GE(line.size(), 20u) << line;
+      const std::string yymmdd = line.substr(2, 2) + line.substr(5, 2) + line.substr(8, 2);
+      const std::string number = number_of[line.substr(19)];
+      ASSERT_FALSE(number.empty()) << line;
+      agenda[yymmdd].push_back(line.substr(12, 5) + number);
+    }
+  }
+  std::size_t compared_days = 0, compared_memlets = 0;
+  for (const auto& [yymmdd, keys] : listed) {
+    EXPECT_EQ(agenda[yymmdd], keys) << "day " << yymmdd;
+    ++compared_days;
+    compared_memlets += keys.size();
+  }
+  EXPECT_EQ(agenda.size(), listed.size()) << "the agenda lists no day the listing does not";
+  EXPECT_EQ(compared_days, 36160u);
+  EXPECT_GT(compared_memlets, 150000u) << "the table falls on many days";
+  for (const char* dated : {"270115", "000101", "850101", "980101"})
+    EXPECT_FALSE(listed[dated].empty()) << "memlets of " << dated << " are listed";
 }
 
 std::string run_python(const std::string& arguments, const std::string& input_file, const std::string& output_file) {

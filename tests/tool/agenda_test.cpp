@@ -8,7 +8,7 @@
 
 #include "support/fakes.h"
 #include "support/memlet_bytes.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 #include "records/memlet_falls_on.h"
 #include "tool/agenda.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/fakes.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "support/fakes.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 #include "platform/cp437.h"
 #include "tool/dump_format.h"
 
@@ -184,14 +184,14 @@ TEST_F(DumpLoad, CharacterWithoutCodePage437FormIsRefusedByLine) {
       {"GO-MEMLET DUMP 2", "cut \xC3", "not valid UTF-8"},
       {"GO-MEMLET DUMP 2", "overlong \xC0\xAF", "not valid UTF-8"},
       {"GO-MEMLET DUMP 1", "utf-8 in version 1 \xC3\xA9", "raw control byte"},
-      {"GO-MEMLET DUMP 3", "x", "version 3 is not known"},
+      {"GO-MEMLET DUMP 4", "x", "version 4 is not known"},
   };
   for (const Case& c : cases) {
     const std::string dump = c.header + " LAST 000009\n000001\t-\t-\t^^/^^/^^\tfine\t\t\t\t\t\t\t\n"
                              "000002\t-\t-\t^^/^^/^^\t" + c.text + "\t\t\t\t\t\t\t\n";
     const Result r = run(files, {"load", "NEW.DAT"}, dump);
     EXPECT_EQ(r.code, 1) << c.text;
-    const std::string where = c.header.ends_with("3") ? "line 1: " : "line 3: ";
+    const std::string where = c.header.ends_with("4") ? "line 1: " : "line 3: ";
     EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(test::TempDir::exists("NEW.DAT"));

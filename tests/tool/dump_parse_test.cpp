@@ -5,7 +5,7 @@
 
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "support/fakes.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 namespace {
@@ -42,6 +42,12 @@ TEST_P(HugeFile, IsRefusedByEveryReadingCommand) {
   }
   const Result agenda = run(files, {"agenda", "--from", "1990-01-01", "M.DAT"});
   EXPECT_EQ(agenda.code, 2) << agenda.out << agenda.err;
+  for (const std::vector<std::string>& century : {std::vector<std::string>{"century", "M.DAT"},
+                                                  std::vector<std::string>{"century", "M.DAT", "20"}}) {
+    const Result r = run(files, century);
+    EXPECT_EQ(r.code, 2) << century.size() << ": " << r.out << r.err;
+    EXPECT_NE(r.err.find("gomemlet-tool: M.DAT: "), std::string::npos) << r.err;
+  }
   struct stat st{};
   ASSERT_EQ(::stat("M.DAT", &st), 0);
   EXPECT_EQ(st.st_size, GetParam().size) << "a refused file is left as it is";

@@ -41,14 +41,14 @@ MemletRecord make_memlet(int n, const std::string& time, const std::string& day_
   return m;
 }
 
-std::vector<MemletRecord> memlet_table() {
+// lowest_year: the lowest two-digit year of the random memlets.
+std::vector<MemletRecord> memlet_table(const std::vector<std::string>& years, int lowest_year) {
   std::vector<MemletRecord> out;
   int n = 0;
   const std::vector<std::string> day_fields = {"    ", "MON^", "MON1", "MON5", "TUE2", "WED3", "THU4",
                                                "FRI^", "FRI5", "SAT1", "SUN^", "SUN5"};
   const std::vector<std::string> months = {"^^", "01", "02", "09", "12"};
   const std::vector<std::string> days = {"^^", "01", "08", "13", "29", "31"};
-  const std::vector<std::string> years = {"^^", "86", "88", "99"};
   for (const auto& f : day_fields)
     for (const auto& m : months)
       for (const auto& d : days)
@@ -70,28 +70,31 @@ std::vector<MemletRecord> memlet_table() {
     if (rng() % 3 != 0) f = std::string(weekdays[rng() % 7]) + "12345^"[rng() % 6];
     const std::string m = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 12));
     const std::string d = rng() % 3 == 0 ? "^^" : two(1 + static_cast<int>(rng() % 31));
-    const std::string y = rng() % 2 == 0 ? "^^" : two(86 + static_cast<int>(rng() % 14));
+    const std::string y =
+        rng() % 2 == 0 ? "^^" : two(lowest_year + static_cast<int>(rng() % static_cast<unsigned>(100 - lowest_year)));
     const std::string time = rng() % 2 == 0 ? "" : two(static_cast<int>(rng() % 25)) + ":" + two(static_cast<int>(rng() % 60));
     out.push_back(make_memlet(++n, time, f, m + d + y));
   }
   return out;
 }
 
-std::string listing_days_of(const MemletRecord& m, const CalendarDays& calendar) {
-  // The listing's own calendar, 1986 to 1999.
+std::string listing_days_of(const MemletRecord& m, const CalendarDays& calendar, Century century) {
+  // The listing's own calendar of the century's years.
   std::string out;
   for (const ListingDay& d : calendar.days) {
     if (!memlet_falls_on(m, d)) continue;
     if (!out.empty()) out += ',';
-    out += "19" + d.date_year.str() + d.date_month.str() + d.date_day.str();
+    out += std::string(century_digits(century)) + d.date_year.str() + d.date_month.str() + d.date_day.str();
   }
   return out;
 }
 
-TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
-  const CalendarDays calendar;
+// Every rule exported from a file of the century, expanded by dateutil over
+// the listing's years, gives the listing's days.
+void expect_rules_give_the_listings_days(Century century, const std::vector<MemletRecord>& memlets,
+                                         const std::string& first, const std::string& last) {
+  const CalendarDays calendar(century);
   const IcsCalendar ics_calendar;
-  const std::vector<MemletRecord> memlets = memlet_table();
   test::TempDir dir;
   std::ofstream in("rules.txt");
   std::map<std::string, std::string> expected;
@@ -99,8 +102,8 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
   int none = 0;
   for (const MemletRecord& m : memlets) {
     const std::string id = m.memlet_number.str();
-    const IcsRecurrence r = ics_recurrence(m, ics_calendar);
-    const std::string days = listing_days_of(m, calendar);
+    const IcsRecurrence r = ics_recurrence(m, ics_calendar, 0, century);
+    const std::string days = listing_days_of(m, calendar, century);
     if (!r.first) {
       EXPECT_EQ(days, "") << id << " is left out but falls on days";
       ++none;
@@ -114,7 +117,7 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
   in.close();
   ASSERT_GT(none, 0) << "the table holds memlets that fall on no day";
   const std::string command = std::string("/usr/bin/python3 ") + GOMEMLET_SOURCE_DIR +
-                              "/tests/tool/expand_rrule.py 19860101 19991231 < rules.txt > days.txt";
+                              "/tests/tool/expand_rrule.py " + first + " " + last + " < rules.txt > days.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << "python3 with dateutil is needed (scripts/install-deps.sh)";
   std::ifstream out("days.txt");
   std::string line;
@@ -126,6 +129,18 @@ TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
     ++compared;
   }
   EXPECT_EQ(compared, expected.size());
+}
+
+TEST(IcsRecurrence, DateutilExpandsEveryRuleToTheListingsDays) {
+  expect_rules_give_the_listings_days(Century::c19, memlet_table({"^^", "86", "88", "99"}, 86), "19860101",
+                                      "19991231");
+}
+
+// In a century-20 file a dated memlet's rule ends in its 20YY, and a
+// wildcard one starts on its first day from 1 January 2000.
+TEST(IcsRecurrence, DateutilExpandsEveryRuleOfACenturyTwentyFileToTheListingsDays) {
+  expect_rules_give_the_listings_days(Century::c20, memlet_table({"^^", "00", "04", "27", "99"}, 0), "20000101",
+                                      "20991231");
 }
 
 TEST(IcsRecurrence, KnownMemletsGetTheirUsualRules) {

@@ -13,7 +13,7 @@
 #include "support/test_clock.h"
 #include "support/fakes.h"
 #include "tool/dump_format.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GM_ADDRESS_SANITIZER 1

@@ -15,7 +15,7 @@
 #include "support/test_run.h"
 #include "tool/memlet_check.h"
 #include "tool/notify_loop.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 

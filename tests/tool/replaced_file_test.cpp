@@ -8,7 +8,7 @@
 
 #include "support/fakes.h"
 #include "support/fault_file_layer.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 namespace {
@@ -37,7 +37,7 @@ class ReplacedFile : public ::testing::Test {
 };
 
 TEST_F(ReplacedFile, EveryReadingCommandSaysTheFileKeptBeingReplaced) {
-  for (const char* command : {"verify", "dump", "ics", "agenda"}) {
+  for (const char* command : {"verify", "dump", "ics", "agenda", "century"}) {
     SCOPED_TRACE(command);
     // More replacements than any open retries: every lock is on a left file.
     test::FaultFileLayer faults;

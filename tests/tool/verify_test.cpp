@@ -4,7 +4,7 @@
 #include <random>
 
 #include "support/fakes.h"
-#include "tool_files.h"
+#include "support/tool_files.h"
 
 namespace gm::tool::testing {
 namespace {

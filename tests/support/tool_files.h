@@ -30,10 +30,13 @@ inline Result run(FileLayer& files, std::vector<std::string> args, const std::st
   return {code, out.str(), err.str()};
 }
 
-// Writes a memlet file holding exactly these records (control record first).
-inline void write_file(FileLayer& files, const std::string& path, const std::vector<std::string>& records) {
+// Writes a memlet file holding exactly these records (control record first),
+// at the format level of the century.
+inline void write_file(FileLayer& files, const std::string& path, const std::vector<std::string>& records,
+                       Century century = Century::c19) {
   KeyedFile f(files, Durability::scratch);
   if (!f.open_output(path, memlet_key_length).ok()) throw std::runtime_error("open_output");
+  if (!f.set_format_level(format_level_of(century)).ok()) throw std::runtime_error("set_format_level");
   for (const auto& r : records)
     if (!f.write(r).ok()) throw std::runtime_error("write " + r.substr(0, 6));
   f.close();
