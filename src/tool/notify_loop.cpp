@@ -7,6 +7,7 @@
 
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
+#include "tool/file_century.h"
 #include "tool/notify_notifier.h"
 #include "tool/notify_text.h"
 #include "tool/open_memlet_file.h"
@@ -23,6 +24,7 @@ constexpr chr::seconds retry_after{1};
 struct Reading {
   FileStatus status;
   std::vector<std::string> memlets;
+  Century century = Century::c19;  // how the memlets' years read
 };
 
 // Every memlet of the file, read as it stands, without a lock.
@@ -31,6 +33,7 @@ Reading read_memlets(FileLayer& files, const std::string& path) {
   KeyedFile file(files, Durability::scratch);
   r.status = file.open_unlocked_input(path, memlet_key_length);
   if (!r.status.ok()) return r;
+  r.century = file_century(file);
   std::string record;
   FileStatus s = file.start_greater(control_record_key);
   if (s.ok())
@@ -102,7 +105,7 @@ class Watch {
       reading_failure_ = r.status;
       return false;
     }
-    notifier_.take_memlets(std::move(r.memlets), YearRule{});
+    notifier_.take_memlets(std::move(r.memlets), YearRule{r.century});
     have_memlets_ = true;
     reported_ = FileStatus();
     return true;

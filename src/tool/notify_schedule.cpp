@@ -10,7 +10,7 @@ namespace gm::tool {
 namespace chr = std::chrono;
 
 bool YearRule::falls_on(const MemletRecord& memlet, const AgendaDay& day) const {
-  return memlet_falls_on_year(memlet, day.day, day.year);
+  return memlet_falls_on_year(memlet, day.day, day.year, century);
 }
 
 int memlet_minutes(std::string_view r) {

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "records/century.h"
 #include "records/memlet_record.h"
 #include "tool/agenda_days.h"
 
 namespace gm::tool {
 
-// What a memlet's two-digit year means in the file read. For now every
-// file reads as the agenda reads it: YY is 19YY, a wildcard year is every
-// year. A file that says which century it holds gives its rule here.
+// What a memlet's two-digit year means in the file read, as the agenda
+// reads it: YY is 19YY or 20YY by the file's century, a wildcard year is
+// every year.
 struct YearRule {
+  Century century = Century::c19;  // the file's: a given year YY is 19YY or 20YY
   bool falls_on(const MemletRecord& memlet, const AgendaDay& day) const;
 };
 

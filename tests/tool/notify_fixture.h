@@ -69,8 +69,9 @@ class NotifyRun {
 
   // Writes the file as the program would leave it: the control record,
   // then the memlets.
-  void write(const std::vector<std::string>& memlets, const std::string& path = "M.DAT") {
-    std::vector<std::string> records{make_control_record("000099")};
+  void write(const std::vector<std::string>& memlets, const std::string& path = "M.DAT",
+             Century century = Century::c19) {
+    std::vector<std::string> records{make_control_record("000099", century)};
     records.insert(records.end(), memlets.begin(), memlets.end());
     write_file(files, path, records);
   }

@@ -138,8 +138,8 @@ TEST(NotifySchedule, A24HourTimeIsTheFirstHourOfTheNextDay) {
 }
 
 TEST(NotifySchedule, DatedMemletsFallInTheYearTheAgendaGivesThem) {
-  // A dated year YY reads as 19YY, as the agenda reads it: 01/15/27 is
-  // 1927 and not announced in 2027. In a file of century 20 it would be.
+  // In a file of century 19 a dated year YY reads as 19YY, as the agenda
+  // reads it: 01/15/27 is 1927 and not announced in 2027.
   NotifyRun n(local(2027, 1, 15, 7, 0));
   n.write({memlet("000001", "09:00", "", "011527", "Dated 01/15/27"),
            memlet("000002", "09:00", "", "0115^^", "Every 15 January")});
@@ -155,6 +155,16 @@ TEST(NotifySchedule, DatedMemletsFallInTheYearTheAgendaGivesThem) {
   EXPECT_EQ(old.run(), 0);
   EXPECT_EQ(old.lines(), (std::vector<Stamped>{
                              {"1987-01-15 09:00:00", "1987-01-15 09:00  000001  Dated 01/15/87"}}));
+  // In a file of century 20 the same 01/15/27 is this year's, and 01/15/87
+  // is 2087's.
+  NotifyRun now(local(2027, 1, 15, 7, 0));
+  now.write({memlet("000001", "09:00", "", "011527", "Dated 01/15/27"),
+             memlet("000002", "10:00", "", "011587", "Dated 01/15/87")},
+            "M.DAT", Century::c20);
+  now.stop_at(local(2027, 1, 15, 12, 0));
+  EXPECT_EQ(now.run(), 0);
+  EXPECT_EQ(now.lines(), (std::vector<Stamped>{
+                             {"2027-01-15 09:00:00", "2027-01-15 09:00  000001  Dated 01/15/27"}}));
 }
 
 TEST(NotifySchedule, TheLineShowsTheFirstDescriptionLineInUtf8WithControlBytesAsGlyphs) {
