@@ -68,6 +68,7 @@ std::string describe(const FileError& e) {
     return s;
   }
   if (e.operation == "type") return "not a regular file";
+  if (e.operation == "replaced") return "the name now leads to another file (replaced by another program)";
   if (e.operation == "use") {
     return e.error == EINVAL ? "record or key length out of range" : "the file is not open for this";
   }

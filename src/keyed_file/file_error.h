@@ -9,7 +9,8 @@ namespace gm {
 struct FileError {
   // "open", "lock", "stat", "read", "write", "sync", "truncate", "reserve",
   // "rename", "remove", "close"; "check" when the file's contents are not
-  // ours or damaged, "type" when the name is not a regular file, "use" when
+  // ours or damaged, "type" when the name is not a regular file, "replaced"
+  // when the name leads to another file than the one opened, "use" when
   // the call was not allowed (no file open, wrong mode, record out of range).
   std::string operation;
   int error = 0;            // errno; 0 when the failure is the file's contents
