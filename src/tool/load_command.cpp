@@ -1,7 +1,5 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -10,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
@@ -25,21 +22,18 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The new file, written under a temporary name as the lines come; only when
-// every line was good is it made durable and given its name, never over an
-// existing one. Otherwise the temporary file is removed.
+// The new file, built aside under a temporary name of its own as the lines
+// come; only when every line was good is it made durable and given its
+// name, never over an existing one. Otherwise nothing of it is left.
 class NewFile {
  public:
-  NewFile(FileLayer& files, const std::string& path)
-      : files_(files), path_(path), temp_(path + ".load-" + std::to_string(::getpid())) {}
-  ~NewFile() {
-    if (file_) abandon();
-  }
+  NewFile(FileLayer& files, const std::string& path) : files_(files), path_(path) {}
 
   // Creates the file with its control record; false with the reason.
   bool begin(const std::string& last_number, std::string& why) {
     file_.emplace(files_, Durability::scratch);
-    if (!file_->open_output(temp_, memlet_key_length).ok()) return why = "cannot create " + temp_, false;
+    if (!file_->open_build(path_, memlet_key_length).ok())
+      return why = "cannot create a temporary file beside it", false;
     if (!file_->write(make_control_record(last_number)).ok()) return why = "cannot write the control record", false;
     return true;
   }
@@ -48,34 +42,26 @@ class NewFile {
 
   // 0, or 2 with the reason on err.
   int finish(std::ostream& err) {
-    auto fail = [&](const std::string& what) {
-      err << "gomemlet-tool: " << path_ << ": " << what << "; nothing written\n";
-      abandon();
-      return 2;
-    };
-    if (!file_->close().ok()) return fail("cannot close " + temp_);
+    const FileStatus published = file_->publish();
+    const bool named = !file_->building();
+    const FileStatus closed = file_->close();
     file_.reset();
-    int handle = -1;
-    if (files_.open(temp_, OpenMode::read_write, handle) != 0) return fail("cannot reopen " + temp_);
-    const int synced = files_.sync(handle);
-    files_.close(handle);
-    if (synced != 0) return fail("cannot sync " + temp_);
-    const int renamed = files_.rename_new(temp_, path_);
-    if (renamed == EEXIST) return fail("exists now; it was not touched");
-    if (renamed != 0) return fail("cannot give the file its name");
-    files_.sync_dir(directory_of(path_));
-    return 0;
-  }
-
-  void abandon() {
-    file_.reset();
-    files_.unlink(temp_);
+    if (published.ok() && closed.ok()) return 0;
+    err << "gomemlet-tool: " << path_ << ": ";
+    if (named)
+      err << "written, but " << (published.ok() ? "closing it" : "syncing its directory")
+          << " failed: check it with gomemlet-tool verify\n";
+    else if (published == status::file_locked)
+      err << "exists now; it was not touched; nothing written\n";
+    else
+      err << "cannot write it (status " << published.text() << "); nothing written\n";
+    return 2;
   }
 
  private:
   FileLayer& files_;
-  std::string path_, temp_;
-  std::optional<KeyedFile> file_;
+  std::string path_;
+  std::optional<KeyedFile> file_;  // removes the unpublished file when it goes
 };
 
 // The line each number was first given on, 0 for none yet: a table of all
