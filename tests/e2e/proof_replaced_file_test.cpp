@@ -34,10 +34,14 @@ TEST(ReplacedMemletFile, TheFirstCopyWritesNothingUnderTheNameAndSaysSo) {
     KeyedFile f(files, Durability::scratch);
     f.set_compaction_floor(~std::uint64_t{0});
     ASSERT_TRUE(f.open_io("M.DAT", memlet_key_length).ok());
-    while (fs::file_size("M.DAT") < 96 * 1024)
-      for (const auto& m : memlets) ASSERT_TRUE(f.replace(memlet_bytes(m)).ok());
+    for (std::size_t logged = 0; logged < 96 * 1024;)
+      for (const auto& m : memlets) {
+        ASSERT_TRUE(f.replace(memlet_bytes(m)).ok());
+        logged += 8 + memlet_bytes(m).size();
+      }
     ASSERT_TRUE(f.close().ok());
   }
+  ASSERT_GT(fs::file_size("M.DAT"), 96u * 1024);
 
   ProofProgram first(GOMEMLET_BINARY, dir.path());
   ASSERT_TRUE(first.open_main_screen(typed("M.DAT"), kWait)) << first.pty().screen().dump();
@@ -64,16 +68,20 @@ TEST(ReplacedMemletFile, TheFirstCopyWritesNothingUnderTheNameAndSaysSo) {
   ASSERT_TRUE(first.pty().wait_until(
       [&] { return first.seen_since_mark(kReplaced) || first.seen_since_mark(ack::changed); }, kWait))
       << first.pty().screen().dump();
-  EXPECT_TRUE(first.seen_since_mark(kReplaced)) << first.pty().screen().dump();
-  EXPECT_TRUE(first.pty().wait_for_text(24, std::string(kReplaced), kWait));
-  first.pty().send("x");
+  const bool refused = first.seen_since_mark(kReplaced);
+  EXPECT_TRUE(refused) << first.pty().screen().dump();
+  if (refused) {
+    EXPECT_TRUE(first.pty().wait_for_text(24, std::string(kReplaced), kWait));
+    first.pty().send("x");
+    ASSERT_TRUE(first.pty().wait_until([&] { return first.main_screen_shown(); }, kWait));
+    // Every later change is refused the same way.
+    first.mark();
+    first.pty().send(ActionKeys::delete_memlet(memlets[6].number));
+    EXPECT_TRUE(first.pty().wait_until([&] { return first.seen_since_mark(kReplaced); }, kWait))
+        << first.pty().screen().dump();
+    first.pty().send("x");
+  }
   ASSERT_TRUE(first.pty().wait_until([&] { return first.main_screen_shown(); }, kWait));
-  // Every later change is refused the same way.
-  first.mark();
-  first.pty().send(ActionKeys::delete_memlet(memlets[6].number));
-  EXPECT_TRUE(first.pty().wait_until([&] { return first.seen_since_mark(kReplaced); }, kWait))
-      << first.pty().screen().dump();
-  first.pty().send("x");
   ASSERT_TRUE(first.end(kWait));
 
   // The file under the name holds the second copy's memlet, and nothing of
