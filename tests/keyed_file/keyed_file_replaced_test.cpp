@@ -50,6 +50,12 @@ void add_through_new_file(const std::string& record) {
   ASSERT_EQ(st(b.close()), "00");
 }
 
+// The first opener, compacting at every chance.
+void open_first(KeyedFile& a) {
+  a.set_compaction_floor(0);
+  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
+}
+
 std::vector<std::string> with(std::vector<std::string> records, const std::string& r) {
   records.push_back(r);
   std::sort(records.begin(), records.end());
@@ -97,8 +103,19 @@ class NameGivenAway : public ::testing::TestWithParam<Change> {
     EXPECT_EQ(contents_of(real, "C.DAT", 6).records, with(before, b_record));
     for (const std::string& name : TempDir::names()) EXPECT_EQ(name.find(".kftmp"), std::string::npos) << name;
   }
+  // Just before the first exchange of two names, the name goes to a copy,
+  // which the second opener adds to.
+  void give_name_away_at_exchange(FaultFileLayer& files) {
+    files.before(FileCall::exchange, 1, [this] {
+      give_name_to_copy();
+      PosixFileLayer real;
+      copied = contents_of(real, "C.DAT", 6).records;
+      add_through_new_file(b_record);
+    });
+  }
   TempDir dir;
   std::vector<std::string> original;
+  std::vector<std::string> copied;  // what the second opener found
   const std::string b_record = record_of("300000", 60, 'b');
 };
 
@@ -107,8 +124,8 @@ class NameGivenAway : public ::testing::TestWithParam<Change> {
 TEST_P(NameGivenAway, BetweenChangesTheNextChangeIsRefused) {
   FaultFileLayer files;
   KeyedFile a(files, Durability::synced);
-  a.set_compaction_floor(0);
-  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
+  open_first(a);
+  if (HasFatalFailure()) return;
   give_name_to_copy();
   add_through_new_file(b_record);
   EXPECT_EQ(st(GetParam().make(a)), "99");
@@ -122,15 +139,9 @@ TEST_P(NameGivenAway, BetweenChangesTheNextChangeIsRefused) {
 TEST_P(NameGivenAway, DuringCompactionTheFileUnderTheNameIsPutBack) {
   FaultFileLayer files;
   KeyedFile a(files, Durability::synced);
-  a.set_compaction_floor(0);
-  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
-  std::vector<std::string> copied;
-  files.before(FileCall::exchange, 1, [&] {
-    give_name_to_copy();
-    PosixFileLayer real;
-    copied = contents_of(real, "C.DAT", 6).records;
-    add_through_new_file(b_record);
-  });
+  open_first(a);
+  if (HasFatalFailure()) return;
+  give_name_away_at_exchange(files);
   EXPECT_EQ(st(GetParam().make(a)), "99");
   EXPECT_EQ(files.calls(FileCall::exchange), 2);
   // The copy was made after the change reached the first file.
@@ -143,15 +154,9 @@ TEST_P(NameGivenAway, WithoutExchangeTheNameIsCheckedBeforeTheRename) {
   FaultFileLayer files;
   files.fail(FileCall::exchange, 1, EINVAL, true);
   KeyedFile a(files, Durability::synced);
-  a.set_compaction_floor(0);
-  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
-  std::vector<std::string> copied;
-  files.before(FileCall::exchange, 1, [&] {
-    give_name_to_copy();
-    PosixFileLayer real;
-    copied = contents_of(real, "C.DAT", 6).records;
-    add_through_new_file(b_record);
-  });
+  open_first(a);
+  if (HasFatalFailure()) return;
+  give_name_away_at_exchange(files);
   EXPECT_EQ(st(GetParam().make(a)), "99");
   EXPECT_EQ(files.calls(FileCall::rename), 0);
   expect_first_opener_stopped(a, copied);
@@ -169,8 +174,8 @@ TEST(CompactionWithoutExchange, RenamesTheNewLogInPlace) {
   FaultFileLayer files;
   files.fail(FileCall::exchange, 1, ENOSYS, true);
   KeyedFile a(files, Durability::synced);
-  a.set_compaction_floor(0);
-  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
+  open_first(a);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(st(a.write(record_of("200000", 50))), "00");
   EXPECT_EQ(files.calls(FileCall::rename), 1);
   EXPECT_NE(TempDir::inode_of("C.DAT"), inode);
@@ -188,8 +193,8 @@ TEST(NameRemoved, TheNextChangeIsRefusedAndTheMovedFileKeepsItsRecords) {
   const std::vector<std::string> original = make_file("C.DAT");
   PosixFileLayer files;
   KeyedFile a(files, Durability::synced);
-  a.set_compaction_floor(0);
-  ASSERT_EQ(st(a.open_io("C.DAT", 6)), "00");
+  open_first(a);
+  if (HasFatalFailure()) return;
   fs::rename("C.DAT", "C.BAK");
   EXPECT_EQ(st(a.write(record_of("200000", 50))), "99");
   EXPECT_EQ(st(a.remove("100001")), "99");
