@@ -31,6 +31,8 @@ struct KeyedFile::Impl {
   // name of its own, and given the name by publish().
   FileStatus create_build();
   FileStatus publish();
+  // Creates the temporary of a new file beside `path` and writes its header.
+  FileStatus begin_aside(AsideFile& aside);
   // Puts the name the path leads to (every symbolic link followed) in
   // `path`, and the names beside it in `temp_path` and `dir`.
   FileStatus take_name();

@@ -215,9 +215,7 @@ FileStatus KeyedFile::Impl::create_empty() {
     noted.clear();
     handle = -1;
     AsideFile aside(files);
-    if ((e = aside.create(path)) != 0) return status_for_open_error(e);
-    if ((e = files.pwrite(aside.handle(), header, sizeof header, 0)) != 0)
-      return is_no_room(e) ? status::no_room : status::io_error;
+    if (FileStatus s = begin_aside(aside); !s.ok()) return s;
     e = aside.publish_new(synced);
     if (!aside.published()) return publish_status(e);
     handle = aside.release();
@@ -231,17 +229,22 @@ FileStatus KeyedFile::Impl::create_empty() {
   return status::success;
 }
 
+FileStatus KeyedFile::Impl::begin_aside(AsideFile& aside) {
+  char header[log_format::kFileHeaderSize];
+  log_format::encode_file_header(header, key_length);
+  if (int e = aside.create(path); e != 0) return status_for_open_error(e);
+  if (int e = files.pwrite(aside.handle(), header, sizeof header, 0); e != 0)
+    return is_no_room(e) ? status::no_room : status::io_error;
+  return status::success;
+}
+
 FileStatus KeyedFile::Impl::create_build() {
   if (FileStatus s = take_name(); !s.ok()) return s;
   building = std::make_unique<AsideFile>(files);
-  if (int e = building->create(path); e != 0) return status_for_open_error(e);
+  if (FileStatus s = begin_aside(*building); !s.ok()) return s;
   handle = building->handle();
-  char header[log_format::kFileHeaderSize];
-  log_format::encode_file_header(header, key_length);
-  if (int e = files.pwrite(handle, header, sizeof header, 0); e != 0)
-    return is_no_room(e) ? status::no_room : status::io_error;
   if (files.info(handle, held) != 0) return status::io_error;
-  log_end = file_size = disk_end = sizeof header;
+  log_end = file_size = disk_end = log_format::kFileHeaderSize;
   live_bytes = 0;
   return status::success;
 }
