@@ -105,13 +105,13 @@ struct KeyedFile::Impl {
   std::uint64_t live_bytes = 0; // log bytes of the entries of live records
   std::uint64_t compaction_floor = 0;
   // The disk's state is unknown, so every later change is refused ("98"). Set
-  // when a sync of the log fails (after an append, or after putting the file
-  // back from a failed append), when a failed append cannot be undone (the
-  // truncation or the restoring of zeros fails), when a failed reservation of
-  // a scratch file's space cannot be taken back, when writing a scratch
-  // file's buffered entries fails, and when the directory sync after
-  // compaction's rename fails. (A scratch file's group too large for its
-  // buffer is written at once; that write failing sets it too.)
+  // when a failed append (its write or its sync) cannot be undone (the
+  // truncation, the restoring of zeros or the sync after them fails), when
+  // the name cannot be checked after a sync, when a failed reservation of a
+  // scratch file's space cannot be taken back, when writing a scratch file's
+  // buffered entries fails, and when the directory sync after compaction's
+  // exchange fails. (A scratch file's group too large for its buffer is
+  // written at once; that write failing sets it too.)
   bool broken = false;
   FileError broken_by;          // the failure that set broken
   // The name leads to another file than the one held (someone renamed or
