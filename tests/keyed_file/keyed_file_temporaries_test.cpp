@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include "keyed_file/keyed_file.h"
 #include "keyed_file_helpers.h"
@@ -305,6 +306,26 @@ TEST(CompactionTemporary, IsLockedWhileItIsWritten) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_FALSE(free);
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// An exception unwinding out of a compaction (memory running out) takes its
+// temporary with it; the change it followed is made, and the file goes on.
+TEST(CompactionTemporary, IsRemovedWhenAnExceptionUnwinds) {
+  TempDir dir;
+  make_keyed_file("M.DAT", 3);
+  FaultFileLayer files;
+  KeyedFile f(files, Durability::synced);
+  f.set_compaction_floor(0);
+  ASSERT_EQ(st(f.open_io("M.DAT", 6)), "00");
+  ASSERT_EQ(st(f.remove("100000")), "00");
+  files.before(FileCall::exchange, 1, [] { throw std::bad_alloc(); });
+  EXPECT_THROW(f.remove("100001"), std::bad_alloc);
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  ASSERT_EQ(st(f.write(record_of("100009", 40))), "00");
+  ASSERT_EQ(st(f.close()), "00");
+  EXPECT_EQ(contents_of(files, "M.DAT", 6).records,
+            (std::vector<std::string>{record_of("100002", 40), record_of("100009", 40)}));
+  EXPECT_EQ(TempDir::names(), (std::vector<std::string>{"M.DAT"}));
 }
 
 // What killed writers leave beside a file, and what else may lie there.
