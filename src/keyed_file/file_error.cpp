@@ -68,8 +68,9 @@ std::string describe(const FileError& e) {
     return s;
   }
   if (e.operation == "type") return "not a regular file";
-  if (e.operation == "replaced") return "kept being replaced by another file while it was opened";
+  if (e.operation == "moving") return "kept being replaced by another file while it was opened";
   if (e.operation == "links") return "the file has other names (hard links)";
+  if (e.operation == "replaced") return "the name now leads to another file (replaced by another program)";
   if (e.operation == "use") {
     return e.error == EINVAL ? "record or key length out of range" : "the file is not open for this";
   }

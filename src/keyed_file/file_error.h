@@ -12,7 +12,8 @@ struct FileError {
   // ours or damaged, "type" when the name is not a regular file, "links"
   // when a file to be emptied has other names too, "use" when
   // the call was not allowed (no file open, wrong mode, record out of range),
-  // "replaced" when the name led to another file after every open and lock.
+  // "moving" when the name led to another file after every open and lock,
+  // "replaced" when the name leads to another file than the one opened.
   std::string operation;
   int error = 0;            // errno; 0 when the failure is the file's contents
   long lock_holder = 0;     // pid of the process holding the lock, when found, else 0

@@ -33,7 +33,11 @@ inline constexpr FileStatus file_refused{{'9', '4'}};    // permission, not a fi
 inline constexpr FileStatus io_error{{'9', '5'}};        // read/write/sync failed
 inline constexpr FileStatus not_open{{'9', '6'}};        // no file open, or wrong mode
 inline constexpr FileStatus bad_record{{'9', '7'}};      // length or key out of range
-inline constexpr FileStatus file_failed{{'9', '8'}};     // an earlier sync failed
+// The disk's state is unknown (a sync failed and could not be undone): the
+// change may be stored, and nothing more is written.
+inline constexpr FileStatus file_failed{{'9', '8'}};
+// The name leads to another file now: nothing more is written.
+inline constexpr FileStatus file_replaced{{'9', '9'}};
 }  // namespace status
 
 }  // namespace gm

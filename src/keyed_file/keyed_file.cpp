@@ -31,7 +31,7 @@ std::size_t KeyedFile::memory_bytes() const {
 }
 
 FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, bool writable,
-                                bool create, bool locked) {
+                                Opening how) {
   close();
   if (!valid_key_length(key_length)) {
     last_error_ = {"use", EINVAL};
@@ -41,7 +41,10 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
   impl->compaction_floor = compaction_floor_;
   impl->follow_links = follow_links_;
   impl->readable_level = readable_level_;
-  const FileStatus s = create ? impl->create_empty() : locked ? impl->open_existing() : impl->open_unlocked();
+  const FileStatus s = how == Opening::create     ? impl->create_empty()
+                       : how == Opening::build    ? impl->create_build()
+                       : how == Opening::unlocked ? impl->open_unlocked()
+                                                  : impl->open_existing();
   if (s.ok()) {
     impl->noted.clear();
     impl_ = std::move(impl);
@@ -54,15 +57,39 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
 }
 
 FileStatus KeyedFile::open_io(std::string_view path, std::size_t key_length) {
-  return open_with(path, key_length, true, false);
+  return open_with(path, key_length, true, Opening::existing);
 }
 
 FileStatus KeyedFile::open_input(std::string_view path, std::size_t key_length) {
-  return open_with(path, key_length, false, false);
+  return open_with(path, key_length, false, Opening::existing);
 }
 
 FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length) {
-  return open_with(path, key_length, true, true);
+  return open_with(path, key_length, true, Opening::create);
+}
+
+FileStatus KeyedFile::open_build(std::string_view path, std::size_t key_length) {
+  return open_with(path, key_length, true, Opening::build);
+}
+
+bool KeyedFile::building() const { return impl_ && impl_->building; }
+
+FileStatus KeyedFile::publish() {
+  if (!building()) {
+    last_error_ = {"use", EBADF};
+    return status::not_open;
+  }
+  if (FileStatus s = impl_->refusal(); !s.ok()) return finish(s);
+  return finish(impl_->publish());
+}
+
+FileStatus KeyedFile::publish_over(const KeyedFile& held) {
+  if (!building() || !held.impl_ || !held.impl_->writable) {
+    last_error_ = {"use", EBADF};
+    return status::not_open;
+  }
+  if (FileStatus s = impl_->refusal(); !s.ok()) return finish(s);
+  return finish(impl_->publish(&held.impl_->held));
 }
 
 FileStatus KeyedFile::finish(FileStatus s) {
@@ -77,6 +104,7 @@ FileStatus KeyedFile::finish(FileStatus s) {
     if (s == status::not_open) last_error_ = {"use", EBADF};
     else if (s == status::bad_record) last_error_ = {"use", EINVAL};
     else if (s == status::file_failed) last_error_ = impl_->broken_by;
+    else if (s == status::file_replaced) last_error_ = {"replaced", 0};
     else last_error_ = noted.first_failure();
     if (last_error_.operation.empty()) last_error_.operation = "write";
   }
@@ -89,12 +117,19 @@ FileStatus KeyedFile::close() {
   impl_->noted.clear();
   FileStatus s = status::success;
   Impl& f = *impl_;
+  if (f.building) {
+    // Never published: nothing of it stays.
+    f.handle = -1;
+    f.building.reset();
+    impl_.reset();
+    return s;
+  }
   // Acknowledged records of a scratch file that never reached the disk.
   if (f.writable && f.durability == Durability::scratch &&
       (f.broken || !f.flush_pending().ok()))
     s = status::io_error;
   // The zeros written ahead of the log are not needed once it is closed.
-  if (f.writable && !f.broken && f.file_size > f.log_end &&
+  if (f.writable && f.refusal().ok() && f.file_size > f.log_end &&
       f.files.truncate(f.handle, f.log_end) != 0)
     s = status::io_error;
   if (f.files.close(f.handle) != 0) s = status::io_error;
@@ -167,8 +202,7 @@ FileStatus KeyedFile::check_change() {
     last_error_ = {"use", EBADF};
     return status::not_open;
   }
-  if (impl_->broken) return finish(status::file_failed);
-  return status::success;
+  return impl_->refusal().ok() ? status::success : finish(impl_->refusal());
 }
 
 FileStatus KeyedFile::write(std::string_view record) {
@@ -188,8 +222,7 @@ FileStatus KeyedFile::write(std::string_view record) {
   }
   f.index.insert(at, e);
   f.live_bytes += n;
-  f.maybe_compact();
-  return finish(status::success);
+  return finish(f.maybe_compact());
 }
 
 FileStatus KeyedFile::remove(std::string_view key) {
@@ -205,8 +238,7 @@ FileStatus KeyedFile::remove(std::string_view key) {
   if (FileStatus s = f.append(entry, n); !s.ok()) return finish(s);
   f.live_bytes -= f.entry_size(f.index.entry(at));
   f.index.erase(at);
-  f.maybe_compact();
-  return finish(status::success);
+  return finish(f.maybe_compact());
 }
 
 FileStatus KeyedFile::replace(std::string_view record) {
@@ -225,8 +257,7 @@ FileStatus KeyedFile::replace(std::string_view record) {
   }
   f.live_bytes = f.live_bytes - f.entry_size(f.index.entry(at)) + n;
   f.index.set(at, e);
-  f.maybe_compact();
-  return finish(status::success);
+  return finish(f.maybe_compact());
 }
 
 }  // namespace gm

@@ -24,7 +24,11 @@ enum class Durability {
 // moment leaves a file that opens with every acknowledged change and nothing
 // half-written. While open for update the file is locked against other
 // openers ("92"); a file that is not one of ours, or is damaged, is refused
-// ("93") and never modified.
+// ("93") and never modified. A change is acknowledged only while the name
+// still leads to the file that was opened: once it leads to another one,
+// every change is refused ("99") and neither file is written again. When a
+// failure leaves unknown whether a change reached the disk, that change and
+// every later one are refused with "98".
 class KeyedFile {
  public:
   static constexpr std::size_t max_record = 429;
@@ -43,6 +47,21 @@ class KeyedFile {
   // and the holder is never refused for it. When the holder compacts, the
   // name passes to a new file and this one goes on reading the old one.
   FileStatus open_unlocked_input(std::string_view path, std::size_t key_length);
+  // Builds a new file aside: creates it empty, open for update, under a
+  // temporary name of its own beside the name (links followed as for
+  // open_output), which nobody else opens. publish() makes it durable and
+  // gives it the name, never over a file that has the name by then ("92",
+  // last_error() EEXIST); after that it is open under its name as after
+  // open_output. Closed or destroyed before, nothing of it is left.
+  FileStatus open_build(std::string_view path, std::size_t key_length);
+  FileStatus publish();
+  // The same, but in place of the file that `held` has open for update:
+  // only of that file. If the name leads to another file by then, nothing
+  // changes ("99"). `held` is left open on the old file, which has no name
+  // any more.
+  FileStatus publish_over(const KeyedFile& held);
+  // Open by open_build and not yet published.
+  bool building() const;
   FileStatus close();
   bool is_open() const;
 
@@ -116,9 +135,9 @@ class KeyedFile {
  private:
   // The open file's state (keyed_file_impl.h).
   struct Impl;
+  enum class Opening { existing, create, build, unlocked };
 
-  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, bool create,
-                       bool locked = true);
+  FileStatus open_with(std::string_view path, std::size_t key_length, bool writable, Opening how);
   // "00", or why no change can be made now.
   FileStatus check_change();
   // Keeps the reason for a failed status in last_error_; passes it on.

@@ -53,25 +53,50 @@ FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
     }
     // Without room for a whole step, the entry alone may still fit.
   }
-  int e = files.pwrite(handle, entry, n, log_end);
-  if (e != 0) {
-    // Put the file back: its old length, and zeros where zeros were.
-    bool restored = files.truncate(handle, old_size) == 0;
-    if (restored && log_end < old_size)
-      restored = write_zeros(files, handle, log_end, std::min(end, old_size)) == 0;
-    // Made durable, so that what the failed write left cannot come back with
-    // a power cut as a change that was refused.
-    if (restored) restored = files.sync(handle) == 0;
-    if (!restored) broken = true;
-    file_size = old_size;
-    return is_no_room(e) ? status::no_room : status::io_error;
-  }
-  if (synced && files.sync(handle) != 0) {
-    broken = true;
-    return status::io_error;
-  }
+  if (int e = files.pwrite(handle, entry, n, log_end); e != 0)
+    return put_back(old_size, end, is_no_room(e) ? status::no_room : status::io_error, false);
+  // A failed sync leaves unknown which of the entry's pages reached the
+  // disk: they are taken back out, so that the change is truly not made.
+  if (files.sync(handle) != 0) return put_back(old_size, end, status::io_error, true);
+  if (!building)
+    if (FileStatus s = check_name(); !s.ok()) return s;
   log_end = end;
   file_size = std::max(file_size, end);
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::put_back(std::uint64_t old_size, std::uint64_t end, FileStatus failure,
+                                     bool written) {
+  bool restored = files.truncate(handle, old_size) == 0;
+  if (restored && log_end < old_size)
+    restored = write_zeros(files, handle, log_end, std::min(end, old_size)) == 0;
+  if (restored) restored = files.sync(handle) == 0;
+  file_size = old_size;
+  if (restored) return failure;
+  broken = true;
+  // A write that failed part-way left an entry that cannot check out; a
+  // whole one may be read back at the next open.
+  return written ? status::file_failed : failure;
+}
+
+FileStatus KeyedFile::Impl::check_name() {
+  // Someone may have given the name to another file (moved ours away and
+  // copied it back, restored a backup): a change acknowledged now would be
+  // in a file that nobody opens under the name.
+  FileInfo named;
+  const int e = files.path_info(path, named);
+  if (e == 0 && named.same_file(held)) return status::success;
+  if (e == 0 || e == ENOENT || e == ENOTDIR) {
+    replaced = true;
+    return status::file_replaced;
+  }
+  broken = true;
+  return status::file_failed;
+}
+
+FileStatus KeyedFile::Impl::refusal() const {
+  if (broken) return status::file_failed;
+  if (replaced) return status::file_replaced;
   return status::success;
 }
 
@@ -129,10 +154,14 @@ FileStatus KeyedFile::Impl::flush_pending() {
   return status::success;
 }
 
-void KeyedFile::Impl::maybe_compact() {
+FileStatus KeyedFile::Impl::maybe_compact() {
   const std::uint64_t dead = log_end - log_format::kFileHeaderSize - live_bytes;
-  if (log_end < compaction_floor || dead <= live_bytes) return;
-  if (has_other_names() || !compact()) compaction_floor = log_end * 2;  // try again once it has doubled
+  // A file being built has no name of its own yet.
+  if (log_end < compaction_floor || dead <= live_bytes || building) return status::success;
+  const FileStatus s = has_other_names() ? status::io_error : compact();
+  if (s == status::file_replaced) return s;
+  if (!s.ok()) compaction_floor = log_end * 2;  // try again once it has doubled
+  return status::success;
 }
 
 }  // namespace gm

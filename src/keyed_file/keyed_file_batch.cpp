@@ -50,7 +50,7 @@ FileStatus KeyedFile::Impl::stage(EntryType type, std::string_view payload) {
 
 FileStatus KeyedFile::Impl::commit(StagedBatch& b) {
   if (b.count == 0) return status::success;
-  if (broken) return status::file_failed;
+  if (FileStatus s = refusal(); !s.ok()) return s;
   if (b.entries.size() > kMaxGroupBytes) return status::no_room;
   // One change needs no group: an entry on its own commits whole or not at all.
   const std::size_t head = b.count > 1 ? kGroupHeaderSize : 0;
@@ -85,8 +85,7 @@ FileStatus KeyedFile::Impl::commit(StagedBatch& b) {
         index.erase(at);
     }
   }
-  maybe_compact();
-  return status::success;
+  return maybe_compact();
 }
 
 }  // namespace gm

@@ -1,5 +1,6 @@
 // Compaction: the live records, in key order, are written to a temporary
-// file in the same directory, which is synced and renamed over the log.
+// file in the same directory, which is synced and put under the name in
+// place of the log, only while the name still leads to the log.
 #include <vector>
 
 #include "keyed_file/keyed_file_impl.h"
@@ -7,22 +8,17 @@
 
 namespace gm {
 
-bool KeyedFile::Impl::compact() {
+FileStatus KeyedFile::Impl::compact() {
   using namespace log_format;
   const bool synced = durability == Durability::synced;
-  int h = -1;
-  std::string temp;
-  if (create_temporary(temp, h) != 0) return false;
-  auto abandon = [&] {
-    files.unlink(temp);
-    files.close(h);
-    return false;
-  };
-  if (files.lock(h, LockKind::exclusive) != 0) return abandon();
+  AsideFile aside(files);
+  if (aside.create(path) != 0) return status::io_error;
+  const int h = aside.handle();
+  FileInfo fresh_info;
   char header[kFileHeaderSize];
   encode_file_header(header, key_length, level);
-  if (files.truncate(h, 0) != 0 || files.pwrite(h, header, sizeof header, 0) != 0)
-    return abandon();
+  if (files.info(h, fresh_info) != 0 || files.pwrite(h, header, sizeof header, 0) != 0)
+    return status::io_error;
 
   // Entries go into a new arena; each run of them that lies contiguous in it
   // is written with one call.
@@ -52,19 +48,28 @@ bool KeyedFile::Impl::compact() {
     entries.push_back(out);
   });
   flush();
-  if (!ok || (synced && files.sync(h) != 0)) return abandon();
-  if (files.rename(temp, path) != 0) return abandon();
+  if (!ok) return status::io_error;
+  switch (aside.publish_over(held, synced)) {
+    case AsideFile::Outcome::failed: return status::io_error;
+    case AsideFile::Outcome::not_held:
+      // Someone gave the name to another file: it stays as it is, and
+      // nothing more is written to ours, which nobody opens under the name.
+      replaced = true;
+      return status::file_replaced;
+    case AsideFile::Outcome::dir_unsynced: broken = true; break;
+    case AsideFile::Outcome::published: break;
+  }
   // From here on the name holds the new file.
-  if (synced && files.sync_dir(dir) != 0) broken = true;
   files.close(handle);
-  handle = h;
+  handle = aside.release();
+  held = fresh_info;
   log_end = file_size = disk_end = offset;
   pending_len = 0;  // the new file holds every record
   live_bytes = offset - kFileHeaderSize;
   arena.swap(fresh);
   std::size_t i = 0;
   index.repoint([&] { return entries[i++]; });
-  return true;
+  return status::success;
 }
 
 }  // namespace gm

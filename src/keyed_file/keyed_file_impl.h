@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyed_file/aside_file.h"
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
@@ -28,24 +29,44 @@ struct KeyedFile::Impl {
   // For input, without a lock (keyed_file_unlocked.cpp).
   FileStatus open_unlocked();
   FileStatus create_empty();
+  // A new file built aside (open_build): created empty under a temporary
+  // name of its own, and given the name by publish().
+  FileStatus create_build();
+  // Over the file `held` (the one a holder has open), or, without it, only
+  // where nothing has the name.
+  FileStatus publish(const FileInfo* held = nullptr);
+  // Creates the temporary of a new file beside `path` and writes its header.
+  FileStatus begin_aside(AsideFile& aside);
   // Puts the name the path leads to (every symbolic link followed) in
   // `path`, and the names beside it in `temp_path` and `dir`.
   FileStatus take_name();
   // Opens `path` and locks it, making sure the lock is on the file that
   // still has the name.
   FileStatus open_locked(OpenMode mode, LockKind kind, FileInfo& info);
+  // Under the file's lock: removes the temporaries of the file that a
+  // writer killed while it wrote them left behind.
+  void remove_leftovers();
   void remove_stale_temporary();
   void drop_handle();
-  // Creates a temporary beside the file under a name of its own, never an
-  // existing file and never through a link; 0 or the errno.
-  int create_temporary(std::string& temp, int& temp_handle);
   // Whether the file has a name besides `path` (a hard link): compaction
   // would leave the other name with the old file.
   bool has_other_names();
 
-  // Appends one entry to the log and, on a synced file, syncs it. On failure
-  // the file is put back as it was (or marked broken when that fails too).
+  // Appends one entry to the log and, on a synced file, syncs it and makes
+  // sure that the name still leads to the file. On failure the file is put
+  // back as it was (or marked broken when that fails too).
   FileStatus append(const char* entry, std::size_t n);
+  // Takes a failed append back out: the file's old length, and zeros where
+  // zeros were, made durable, so that nothing of it can come back after a
+  // power cut. Returns `failure`; when the file cannot be put back it is
+  // broken, and an entry that was `written` whole may then be on the disk
+  // ("98").
+  FileStatus put_back(std::uint64_t old_size, std::uint64_t end, FileStatus failure, bool written);
+  // "00" while the name leads to the file we hold; otherwise the file stops
+  // taking changes.
+  FileStatus check_name();
+  // "00", or why the file takes no more changes.
+  FileStatus refusal() const;
   // A scratch file's entries are gathered in memory and written a buffer at
   // a time, into disk space reserved ahead, so that a full disk is still
   // met by the write that needs the room.
@@ -53,8 +74,10 @@ struct KeyedFile::Impl {
   // Writes the gathered entries; a failure marks the file broken, as
   // acknowledged records may then be missing from the disk.
   FileStatus flush_pending();
-  void maybe_compact();
-  bool compact();
+  // "00", or "99" when compaction found the name given to another file.
+  FileStatus maybe_compact();
+  // "00" compacted, "99" the name leads to another file, else not compacted.
+  FileStatus compact();
   // Rewrites the file header with another format level (keyed_file_level.cpp).
   FileStatus write_level(std::uint16_t new_level);
 
@@ -82,21 +105,28 @@ struct KeyedFile::Impl {
   std::uint16_t level = log_format::kVersion;
   std::uint16_t readable_level = log_format::kHighestLevel;
   int handle = -1;
+  FileInfo held;  // the open file's device and inode
+  // While an open_build file is not yet published: its temporary.
+  std::unique_ptr<AsideFile> building;
 
   std::uint64_t log_end = 0;    // end of the last entry
   std::uint64_t file_size = 0;  // with the zeros written ahead of the log
   std::uint64_t live_bytes = 0; // log bytes of the entries of live records
   std::uint64_t compaction_floor = 0;
   // The disk's state is unknown, so every later change is refused ("98"). Set
-  // when a sync of the log fails (after an append, or after putting the file
-  // back from a failed append), when a failed append cannot be undone (the
-  // truncation or the restoring of zeros fails), when a failed reservation of
-  // a scratch file's space cannot be taken back, when writing a scratch
-  // file's buffered entries fails, and when the directory sync after
-  // compaction's rename fails. (A scratch file's group too large for its
-  // buffer is written at once; that write failing sets it too.)
+  // when a failed append (its write or its sync) cannot be undone (the
+  // truncation, the restoring of zeros or the sync after them fails), when
+  // the name cannot be checked after a sync, when a failed reservation of a
+  // scratch file's space cannot be taken back, when writing a scratch file's
+  // buffered entries fails, and when the directory sync after compaction's
+  // exchange fails. (A scratch file's group too large for its buffer is
+  // written at once; that write failing sets it too.)
   bool broken = false;
   FileError broken_by;          // the failure that set broken
+  // The name leads to another file than the one held (someone renamed or
+  // restored a file onto it): every later change is refused ("99"), and
+  // nothing more is written to either file.
+  bool replaced = false;
 
   // Scratch files: entries behind disk_end wait in `pending`.
   static constexpr std::size_t kPendingCapacity = 128 * 1024;
@@ -122,5 +152,8 @@ struct KeyedFile::Impl {
 FileStatus status_for_open_error(int error);
 // A write that failed for want of room: "24" rather than "9x".
 bool is_no_room(int error);
+// A new file that could not be given its name: "92" when another opener
+// gave the name to a file meanwhile.
+FileStatus publish_status(int error);
 
 }  // namespace gm

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file_impl.h"
@@ -35,6 +37,11 @@ FileStatus status_for_open_error(int error) {
 
 bool is_no_room(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
+FileStatus publish_status(int error) {
+  if (error == EEXIST) return status::file_locked;  // another opener made it meanwhile
+  return is_no_room(error) ? status::no_room : status_for_open_error(error);
+}
+
 KeyedFile::Impl::Impl(FileLayer& files_, Durability durability_, std::string_view path_,
                       std::size_t key_length_, bool writable_)
     : noted(files_),
@@ -45,23 +52,18 @@ KeyedFile::Impl::Impl(FileLayer& files_, Durability durability_, std::string_vie
       writable(writable_),
       index(key_length_) {}
 
-KeyedFile::Impl::~Impl() { drop_handle(); }
+KeyedFile::Impl::~Impl() {
+  if (building) {
+    // The temporary's handle is its own; it goes with it.
+    handle = -1;
+    building.reset();
+  }
+  drop_handle();
+}
 
 void KeyedFile::Impl::drop_handle() {
   if (handle >= 0) files.close(handle);
   handle = -1;
-}
-
-int KeyedFile::Impl::create_temporary(std::string& temp, int& temp_handle) {
-  // A name of our own each time: whatever already lies beside the file, a
-  // link or someone's file, is never opened, emptied or renamed over.
-  int e = EEXIST;
-  for (int tries = 0; tries < 16 && e == EEXIST; ++tries) {
-    temp = temp_path + unique_suffix();
-    e = files.open(temp, OpenMode::create_new, temp_handle);
-  }
-  if (e != 0) temp_handle = -1;
-  return e;
 }
 
 FileStatus KeyedFile::Impl::take_name() {
@@ -106,7 +108,7 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     noted.clear();
     if (reopens == kMaxReopens) {
       // Perhaps nobody holds the file: the name never stayed on one file.
-      noted.note("replaced", 0);
+      noted.note("moving", 0);
       return status::file_locked;
     }
   }
@@ -135,8 +137,9 @@ FileStatus KeyedFile::Impl::open_existing() {
   log_end = disk_end = r.log_end;
   file_size = info.size;
   live_bytes = r.live_bytes;
+  held = info;
   if (writable) {
-    remove_stale_temporary();
+    remove_leftovers();
     if (r.torn_tail) {
       // The last write died half-way: cut it off so new entries start clean.
       if (files.truncate(handle, log_end) != 0) return status::io_error;
@@ -151,6 +154,28 @@ bool KeyedFile::Impl::has_other_names() {
   FileInfo info;
   // When that cannot be told, the file is left as it is.
   return files.info(handle, info) != 0 || info.links != 1;
+}
+
+void KeyedFile::Impl::remove_leftovers() {
+  remove_stale_temporary();
+  // Its calls may fail without the open failing: they are not noted.
+  FileLayer& files = noted.inner();
+  std::vector<std::string> names;
+  if (files.list_dir(dir, names) != 0) return;
+  const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+  for (const std::string& name : names) {
+    if (!is_temporary_of(base, name)) continue;
+    const std::string temp = path + name.substr(base.size());
+    // A link is never followed; a temporary that its writer still holds (a
+    // compaction of another copy, a load under way) stays.
+    int h;
+    if (files.open(temp, OpenMode::read_write_own, h) != 0) continue;
+    FileInfo info, named;
+    if (files.info(h, info) == 0 && info.regular && files.lock(h, LockKind::exclusive) == 0 &&
+        files.path_info(temp, named) == 0 && named.same_file(info))
+      files.unlink(temp);
+    files.close(h);
+  }
 }
 
 void KeyedFile::Impl::remove_stale_temporary() {
@@ -201,34 +226,70 @@ FileStatus KeyedFile::Impl::create_empty() {
         (e = files.pwrite(handle, header, sizeof header, 0)) != 0 ||
         (synced && (e = files.sync(handle)) != 0))
       return is_no_room(e) ? status::no_room : status::io_error;
-    remove_stale_temporary();
+    held = info;
   } else if (opened == status::file_missing) {
     // A new file appears whole under its name or not at all.
     noted.clear();
     handle = -1;
-    std::string temp;
-    if ((e = create_temporary(temp, handle)) != 0) return status_for_open_error(e);
-    if ((e = files.lock(handle, LockKind::exclusive)) != 0) {
-      files.unlink(temp);
-      return e == EWOULDBLOCK ? status::file_locked : status::io_error;
-    }
-    if ((e = files.truncate(handle, 0)) != 0 ||
-        (e = files.pwrite(handle, header, sizeof header, 0)) != 0 ||
-        (synced && (e = files.sync(handle)) != 0)) {
-      files.unlink(temp);
-      return is_no_room(e) ? status::no_room : status::io_error;
-    }
-    if ((e = files.rename_new(temp, path)) != 0) {
-      files.unlink(temp);
-      return e == EEXIST ? status::file_locked : status_for_open_error(e);
-    }
-    if (synced && files.sync_dir(dir) != 0) return status::io_error;
+    AsideFile aside(files);
+    if (FileStatus s = begin_aside(aside); !s.ok()) return s;
+    e = aside.publish_new(synced);
+    if (!aside.published()) return publish_status(e);
+    handle = aside.release();
+    if (e != 0 || files.info(handle, held) != 0) return status::io_error;
   } else {
     return opened;
   }
   log_end = file_size = disk_end = sizeof header;
   live_bytes = 0;
+  remove_leftovers();
   return status::success;
+}
+
+FileStatus KeyedFile::Impl::begin_aside(AsideFile& aside) {
+  char header[log_format::kFileHeaderSize];
+  log_format::encode_file_header(header, key_length);
+  if (int e = aside.create(path); e != 0) return status_for_open_error(e);
+  if (int e = files.pwrite(aside.handle(), header, sizeof header, 0); e != 0)
+    return is_no_room(e) ? status::no_room : status::io_error;
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::create_build() {
+  if (FileStatus s = take_name(); !s.ok()) return s;
+  building = std::make_unique<AsideFile>(files);
+  if (FileStatus s = begin_aside(*building); !s.ok()) return s;
+  handle = building->handle();
+  if (files.info(handle, held) != 0) return status::io_error;
+  log_end = file_size = disk_end = log_format::kFileHeaderSize;
+  live_bytes = 0;
+  return status::success;
+}
+
+FileStatus KeyedFile::Impl::publish(const FileInfo* over) {
+  // Every entry on the disk, and nothing behind the log.
+  if (durability == Durability::scratch)
+    if (FileStatus s = flush_pending(); !s.ok()) return s;
+  if (file_size > log_end) {
+    if (files.truncate(handle, log_end) != 0) return status::io_error;
+    file_size = log_end;
+  }
+  int e = 0;
+  if (over) {
+    switch (building->publish_over(*over, true)) {
+      case AsideFile::Outcome::published: break;
+      case AsideFile::Outcome::dir_unsynced: e = EIO; break;
+      case AsideFile::Outcome::not_held: return status::file_replaced;
+      case AsideFile::Outcome::failed: return status::io_error;
+    }
+  } else {
+    e = building->publish_new(true);
+    if (!building->published()) return publish_status(e);
+  }
+  // Named now: the file is open under its name, whatever the directory's sync said.
+  handle = building->release();
+  building.reset();
+  return e == 0 ? status::success : status::io_error;
 }
 
 }  // namespace gm

@@ -10,7 +10,7 @@
 namespace gm {
 
 FileStatus KeyedFile::open_unlocked_input(std::string_view path, std::size_t key_length) {
-  return open_with(path, key_length, false, false, false);
+  return open_with(path, key_length, false, Opening::unlocked);
 }
 
 FileStatus KeyedFile::Impl::open_unlocked() {

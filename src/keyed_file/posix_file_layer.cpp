@@ -61,6 +61,22 @@ void fill_info(const struct stat& st, FileInfo& info) {
   info.links = static_cast<std::uint64_t>(st.st_nlink);
 }
 
+// Only what FileInfo holds. A stat() that reads a file's times makes the
+// system keep them to the nanosecond from then on, so that every later
+// write updates the inode, and a synced append after each such look at the
+// file (the check that the name still leads to it) takes a third longer.
+int file_info(int dir, const char* path, int flags, FileInfo& info) {
+  struct statx sx {};
+  if (::statx(dir, path, flags, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK, &sx) != 0)
+    return errno;
+  info.size = sx.stx_size;
+  info.regular = S_ISREG(sx.stx_mode);
+  info.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  info.inode = sx.stx_ino;
+  info.links = sx.stx_nlink;
+  return 0;
+}
+
 std::string read_whole(const char* path) {
   std::string out;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -79,6 +95,7 @@ std::string read_whole(const char* path) {
 }  // namespace
 
 int PosixFileLayer::info(int handle, FileInfo& info) {
+  if (int e = file_info(handle, "", AT_EMPTY_PATH, info); e != ENOSYS) return e;
   struct stat st {};
   if (::fstat(handle, &st) != 0) return errno;
   fill_info(st, info);
@@ -86,6 +103,7 @@ int PosixFileLayer::info(int handle, FileInfo& info) {
 }
 
 int PosixFileLayer::path_info(const std::string& path, FileInfo& info) {
+  if (int e = file_info(AT_FDCWD, path.c_str(), 0, info); e != ENOSYS) return e;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno;
   fill_info(st, info);

@@ -20,6 +20,12 @@ void control_record_error(ScreenState& s, std::string_view text) {
 
 }  // namespace
 
+std::string_view refused_change_message(FileStatus status, std::string_view otherwise) {
+  if (status == status::file_replaced) return file_replaced_message;
+  if (status == status::file_failed) return change_may_be_stored_message;
+  return otherwise;
+}
+
 FileStatus read_memlet(MemletRun& s) {
   std::string record;
   s.memlet_status = s.memlet_file.read(key_of(s), record);

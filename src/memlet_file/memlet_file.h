@@ -39,6 +39,18 @@ FileStatus delete_memlet_record(MemletState& s);
 // Delete and write again as one commit: a failure keeps the old version.
 FileStatus replace_memlet(MemletState& s, std::size_t length);
 
+// The memlet file takes no more changes until the program is started again:
+// its name leads to another file now ("99"), or a failure left unknown
+// whether the last change reached the disk ("98").
+inline constexpr std::string_view file_replaced_message =
+    "FILE REPLACED BY ANOTHER PROGRAM - RESTART-HIT ENTER";
+inline constexpr std::string_view change_may_be_stored_message =
+    "ERROR - LAST CHANGE MAY BE STORED, RESTART-HIT ENTER";
+static_assert(file_replaced_message.size() <= 52 && change_may_be_stored_message.size() <= 52);
+// What the message line says of a change the memlet file refused with
+// `status`: one of those two, or else `otherwise`, the action's own text.
+std::string_view refused_change_message(FileStatus status, std::string_view otherwise);
+
 inline constexpr std::string_view memlet_does_not_exist = "MEMLET RECORD DOES NOT EXIST";
 // The listing and the purge find no memlet behind the control record.
 inline constexpr std::string_view error_reading_memlet_file = "ERROR READING MEMLET FILE";

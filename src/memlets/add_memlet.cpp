@@ -16,7 +16,7 @@ void report_not_added(MemletRun& s, FileStatus status) {
   if (status.invalid_key()) {
     show_message(s, memlet_message::already_exists);
   } else {
-    show_message_and_wait(s, memlet_message::not_added);
+    show_message_and_wait(s, refused_change_message(status, memlet_message::not_added));
   }
 }
 
@@ -50,7 +50,7 @@ bool store_new_memlet(MemletRun& s, const Field<6>& number) {
     // either, or the counter would fall behind it.
     s.memlet_file.abandon_batch();
     edit_current_memlet(s) = entered;
-    show_message_and_wait(s, memlet_message::not_added);
+    show_message_and_wait(s, refused_change_message(s.memlet_status, memlet_message::not_added));
     return false;
   }
   s.memlet_status = s.memlet_file.commit_batch();

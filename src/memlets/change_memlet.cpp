@@ -18,7 +18,7 @@ void store_changed_memlet(MemletRun& s) {
   } else if (st == status::not_found) {
     show_message_and_wait(s, memlet_message::not_changed_missing);
   } else {
-    show_message_and_wait(s, memlet_message::not_changed_old_kept);
+    show_message_and_wait(s, refused_change_message(st, memlet_message::not_changed_old_kept));
   }
 }
 

@@ -7,9 +7,9 @@
 namespace gm {
 
 bool delete_current_memlet(MemletRun& s) {
-  if (!delete_memlet_record(s).ok()) {
+  if (const FileStatus st = delete_memlet_record(s); !st.ok()) {
     // The memlet is still in the file and stays on the screen.
-    show_message_and_wait(s, memlet_message::not_deleted);
+    show_message_and_wait(s, refused_change_message(st, memlet_message::not_deleted));
     return false;
   }
   set_message(s, memlet_message::deleted);

@@ -52,7 +52,8 @@ void purge_memlets(PurgeRun& s) {
   purge_walk(s);
   if (grouped) {
     s.memlet_status = s.memlet_file.commit_batch();
-    if (!s.memlet_status.ok()) show_message_and_wait(s, purge_not_committed);
+    if (!s.memlet_status.ok())
+      show_message_and_wait(s, refused_change_message(s.memlet_status, purge_not_committed));
   }
 
   // The next forward page begins with the lowest remaining memlet.

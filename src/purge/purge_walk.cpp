@@ -27,7 +27,7 @@ PurgeWalkEnd purge_walk(PurgeRun& s) {
     }
     // The file refused a change; whether this memlet is still there is
     // unknown, so nothing more is deleted.
-    show_message_and_wait(s, purge_stopped_on_delete);
+    show_message_and_wait(s, refused_change_message(deleted, purge_stopped_on_delete));
     return PurgeWalkEnd::delete_failed;
   }
   return PurgeWalkEnd::end_of_file;

@@ -86,7 +86,7 @@ int run_century(FileLayer& files, const std::string& path, std::optional<Century
   }
 
   // Written beside the file a link leads to, so that a link stays a link.
-  FileAside aside(files, real, "century");
+  FileAside aside(files, real);
   std::string why;
   if (!aside.begin(level, with_century(control, *to), why)) {
     err << "gomemlet-tool: " << path << ": " << why << "; the file is unchanged\n";
@@ -128,7 +128,7 @@ int run_century(FileLayer& files, const std::string& path, std::optional<Century
         << "change or delete them first; the file is unchanged\n";
     return 1;
   }
-  if (const int published = aside.publish(FileAside::Publish::replace, err); published != 0) return published;
+  if (const int published = aside.publish(err, &file); published != 0) return published;
   out << path << ": now " << century_meaning(*to);
   if (from == *to) {
     out << ", with the format level " << level

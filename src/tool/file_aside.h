@@ -1,8 +1,9 @@
 #pragma once
-// A memlet file built aside: written under a temporary name beside its
-// final one as the records come, then made durable and given its name with
-// one rename. The name leads to what it led to before, or to the whole new
-// file, never to a part of it; until then nothing under the name changes.
+// A memlet file built aside: written under a temporary name of its own
+// beside its final one as the records come (the keyed file's open_build),
+// then made durable and given its name. The name leads to what it led to
+// before, or to the whole new file, never to a part of it; until then
+// nothing under the name changes, and a file abandoned leaves nothing.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -15,13 +16,7 @@ namespace gm::tool {
 
 class FileAside {
  public:
-  // How the new file takes its name: only where nothing has it (a new
-  // file), or over the file that has it (a file rewritten).
-  enum class Publish { new_name, replace };
-
-  // purpose names the temporary: PATH.purpose-PID.
-  FileAside(FileLayer& files, const std::string& path, std::string_view purpose);
-  ~FileAside();
+  FileAside(FileLayer& files, const std::string& path) : files_(files), path_(path) {}
   FileAside(const FileAside&) = delete;
   FileAside& operator=(const FileAside&) = delete;
 
@@ -31,15 +26,17 @@ class FileAside {
   bool started() const { return file_.has_value(); }
   FileStatus write(std::string_view record);
 
-  // Closes and syncs the temporary and gives it the name: 0, or 2 with
+  // Syncs the temporary and gives it the name: with no `held`, only where
+  // nothing has the name (a new file); with it, in place of the file that
+  // `held` has open, and only of that one (a file rewritten). 0, or 2 with
   // the reason on err and the temporary removed.
-  int publish(Publish how, std::ostream& err);
-  void abandon();
+  int publish(std::ostream& err, const KeyedFile* held = nullptr);
+  void abandon() { file_.reset(); }
 
  private:
   FileLayer& files_;
-  std::string path_, temp_;
-  std::optional<KeyedFile> file_;
+  std::string path_;
+  std::optional<KeyedFile> file_;  // removes the unpublished temporary when it goes
 };
 
 }  // namespace gm::tool

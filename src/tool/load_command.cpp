@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
 #include "memlet_store/side_files.h"
 #include "records/memlet_record.h"
@@ -54,7 +53,7 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
   // The new file is written under a temporary name as the lines come;
   // only when every line was good is it given its name, never over an
   // existing one. Otherwise the temporary is removed.
-  FileAside file(files, path, "load");
+  FileAside file(files, path);
   DumpHeader dump;
   std::string problem, record, why;
   const std::string& last_number = dump.last_number;
@@ -155,7 +154,7 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": " << why << "; nothing written\n";
     return 2;
   }
-  const int written = file.publish(FileAside::Publish::new_name, err);
+  const int written = file.publish(err);
   if (written != 0) return written;
   out << path << ": " << memlets << " memlets loaded, last number given " << last_number << ", century "
       << century_number(dump.century) << "\n";

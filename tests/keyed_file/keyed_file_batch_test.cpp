@@ -192,8 +192,8 @@ TEST_F(KeyedFileBatch, FailedSyncFailsTheCommitAndLaterChanges) {
   ASSERT_EQ(st(file.begin_batch()), "00");
   ASSERT_EQ(st(file.remove("000001")), "00");
   ASSERT_EQ(st(file.remove("000002")), "00");
-  files.fail(FileCall::sync, 1, EIO);
-  EXPECT_EQ(st(file.commit_batch()), "95");
+  files.fail(FileCall::sync, 1, EIO, true);  // the undo's sync too
+  EXPECT_EQ(st(file.commit_batch()), "98");
   EXPECT_EQ(walk(file), values(before));
   EXPECT_EQ(st(file.begin_batch()), "00");
   EXPECT_EQ(st(file.remove("000003")), "98");

@@ -106,9 +106,10 @@ TEST(LastError, KeepsTheFailedCallOfAChangeUntilTheNextFailure) {
   EXPECT_EQ(st(f.write(record_of("000003", 100))), "00");
   EXPECT_EQ(f.last_error().error, ENOSPC);
 
-  // A failed sync breaks the file; each later change names that sync.
-  files.fail(FileCall::sync, 1, EIO);
-  EXPECT_EQ(st(f.replace(record_of("000001", 90))), "95");
+  // A failed sync that cannot be undone breaks the file; each later change
+  // names that sync.
+  files.fail(FileCall::sync, 1, EIO, true);
+  EXPECT_EQ(st(f.replace(record_of("000001", 90))), "98");
   EXPECT_EQ(describe(f.last_error()), "input/output error while syncing the file");
   EXPECT_EQ(st(f.remove("000001")), "98");
   EXPECT_EQ(f.last_error().operation, "sync");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "keyed_file/keyed_file.h"
@@ -94,8 +95,9 @@ TEST(KeyedFileFullDisk, WriteFitsWhenOnlyTheGrowthStepDoesNot) {
 }
 
 TEST_F(KeyedFileFaults, FailedSyncRefusesEveryLaterChange) {
-  files.fail(FileCall::sync, 1, EIO);
-  EXPECT_EQ(st(file.write(record_of("000009", 30))), "95");
+  // The sync that would take the entry back out fails too.
+  files.fail(FileCall::sync, 1, EIO, true);
+  EXPECT_EQ(st(file.write(record_of("000009", 30))), "98");
   EXPECT_EQ(st(file.write(record_of("000008", 30))), "98");
   EXPECT_EQ(st(file.remove("000001")), "98");
   EXPECT_EQ(st(file.replace(record_of("000001", 30))), "98");
@@ -104,6 +106,77 @@ TEST_F(KeyedFileFaults, FailedSyncRefusesEveryLaterChange) {
   EXPECT_EQ(st(file.read("000009", r)), "23");
   ASSERT_EQ(st(file.read("000001", r)), "00");
   EXPECT_EQ(r, record_of("000001", 100));
+}
+
+// A sync that fails leaves unknown which pages of the entry reached the
+// disk: the entry is taken back out, so that the change it refused is truly
+// not made, and the file goes on taking changes.
+struct SyncFailure {
+  const char* name;
+  int error;
+  std::function<FileStatus(KeyedFile&)> change;
+};
+void PrintTo(const SyncFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailedSyncs : public KeyedFileFaults, public ::testing::WithParamInterface<SyncFailure> {};
+
+TEST_P(FailedSyncs, TakeTheChangeBackOut) {
+  const std::vector<std::string> three = {record_of("000001", 100), record_of("000002", 100),
+                                          record_of("000003", 100)};
+  files.fail(FileCall::sync, 1, GetParam().error);
+  EXPECT_EQ(st(GetParam().change(file)), "95");
+  EXPECT_EQ(TempDir::read_file("F.DAT"), before);
+  std::string r;
+  EXPECT_EQ(st(file.read("000009", r)), "23");
+  ASSERT_EQ(st(file.read("000003", r)), "00");
+  // Reopened, the file does not hold the change that was refused.
+  file.close();
+  PosixFileLayer real;
+  EXPECT_EQ(contents_of(real, "F.DAT", 6).records, three);
+  // Without reopening, the file goes on: the same change is made once.
+  ASSERT_EQ(st(file.open_io("F.DAT", 6)), "00");
+  files.fail(FileCall::sync, 1, GetParam().error);
+  EXPECT_EQ(st(GetParam().change(file)), "95");
+  ASSERT_EQ(st(GetParam().change(file)), "00");
+  file.close();
+  KeyedFile model(real, Durability::synced);
+  ASSERT_EQ(st(model.open_output("M.DAT", 6)), "00");
+  for (const auto& rec : three) ASSERT_EQ(st(model.write(rec)), "00");
+  ASSERT_EQ(st(GetParam().change(model)), "00");
+  model.close();
+  EXPECT_EQ(contents_of(real, "F.DAT", 6).records, contents_of(real, "M.DAT", 6).records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedSyncs,
+    ::testing::Values(
+        SyncFailure{"WriteIoError", EIO, [](KeyedFile& f) { return f.write(record_of("000009", 300)); }},
+        SyncFailure{"ReplaceIoError", EIO,
+                    [](KeyedFile& f) { return f.replace(record_of("000002", 50, 'n')); }},
+        SyncFailure{"RemoveNoRoom", ENOSPC, [](KeyedFile& f) { return f.remove("000003"); }},
+        SyncFailure{"BatchIoError", EIO,
+                    [](KeyedFile& f) {
+                      f.begin_batch();
+                      f.write(record_of("000009", 300));
+                      f.remove("000001");
+                      return f.commit_batch();
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// When the entry cannot be taken back out either, whether the change is on
+// the disk is unknown: it is answered "98", as is every later change.
+TEST_F(KeyedFileFaults, AFailedSyncThatCannotBeUndoneMayHaveStoredTheChange) {
+  files.fail(FileCall::sync, 1, EIO);
+  files.fail(FileCall::truncate, 1, EIO);
+  EXPECT_EQ(st(file.write(record_of("000009", 30))), "98");
+  EXPECT_EQ(file.last_error().operation, "sync");
+  EXPECT_EQ(st(file.write(record_of("000008", 30))), "98");
+  EXPECT_EQ(st(file.close()), "00");
+  // Here the entry stayed whole: "not stored" would have been untrue.
+  PosixFileLayer real;
+  EXPECT_EQ(contents_of(real, "F.DAT", 6).records,
+            (std::vector<std::string>{record_of("000001", 100), record_of("000002", 100),
+                                      record_of("000003", 100), record_of("000009", 30)}));
 }
 
 // A fixed run of changes on a synced file that compacts as it goes.

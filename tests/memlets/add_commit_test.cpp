@@ -151,6 +151,7 @@ struct Failure {
   FileCall call;
   int error;
   const char* message;  // "" when only a refusal without a pause is allowed
+  bool forever = true;  // else only the first such call fails
 };
 std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
 
@@ -159,7 +160,7 @@ class AddCommitFailure : public ::testing::TestWithParam<Failure> {};
 TEST_P(AddCommitFailure, FailsTheWholeAddWithItsMessageAndPause) {
   const Failure& f = GetParam();
   FaultyRun r;
-  r.faults->fail(f.call, 1, f.error, true);
+  r.faults->fail(f.call, 1, f.error, f.forever);
   r.run.console.press(keys::enter);  // the pause's key
   add_memlet(*r.run.state);
   EXPECT_EQ(r.run.console.keys_left(), 0u) << r.run.screen().dump();
@@ -167,9 +168,10 @@ TEST_P(AddCommitFailure, FailsTheWholeAddWithItsMessageAndPause) {
   EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD"));
   EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012");
   r.run.state->memlet_file.close();
-  // A sync that failed leaves the disk's state unknown: both or neither.
+  // A sync that failed and could not be undone leaves the disk's state
+  // unknown: both or neither.
   const auto on_disk = records_on_disk("MEMLETS.DAT");
-  if (f.call == FileCall::sync && on_disk == with_new_memlet()) return;
+  if (f.call == FileCall::sync && f.forever && on_disk == with_new_memlet()) return;
   EXPECT_EQ(on_disk, file_of(three_memlets(), "000012"));
 }
 
@@ -178,9 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Failure{"WriteIoError", FileCall::pwrite, EIO,
                               "ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER"},
                       Failure{"SyncIoError", FileCall::sync, EIO,
-                              "ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER"},
+                              "ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER", false},
                       Failure{"SyncNoRoom", FileCall::sync, ENOSPC,
-                              "ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER"}),
+                              "ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER", false},
+                      // The sync that would take the add back out fails too.
+                      Failure{"SyncIoErrorForGood", FileCall::sync, EIO,
+                              "ERROR - LAST CHANGE MAY BE STORED, RESTART-HIT ENTER"},
+                      Failure{"SyncNoRoomForGood", FileCall::sync, ENOSPC,
+                              "ERROR - LAST CHANGE MAY BE STORED, RESTART-HIT ENTER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The process dies at each changing file call of the add (a write dying

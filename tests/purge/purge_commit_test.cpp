@@ -132,16 +132,21 @@ TEST_P(PurgeCommitFailure, IsAFailedPurgeWithItsMessageAndTheFileAsBefore) {
       p.run.console.press(keys::enter);  // the pause
       p.purge();
       EXPECT_EQ(p.run.console.keys_left(), 0u) << where;
-      EXPECT_EQ(p.count_message(purge_not_committed), 1) << where;
-      EXPECT_EQ(p.messages.back(), purge_not_committed) << where;
+      // A sync failing for good fails the one that would undo the group too.
+      const std::string_view message = f.call == FileCall::sync && !own_entry
+                                           ? change_may_be_stored_message
+                                           : purge_not_committed;
+      EXPECT_EQ(p.count_message(message), 1) << where;
+      EXPECT_EQ(p.messages.back(), message) << where;
       EXPECT_EQ(p.count_message(error_deleting_memlet), 0);
       // The main screen came back, with the next forward page at the lowest
       // memlet, which is still there.
       EXPECT_EQ(p.run.screen().text(6, 15, 7), "ACTION:");
       EXPECT_EQ(p.run.state->current_memlet.memlet_number.str(), "000000");
       const auto on_disk = records_on_disk("MEMLETS.DAT");
-      // After a failed sync the disk may hold the purge whole; never a part.
-      if (f.call == FileCall::sync && on_disk == file_of(p.memlets, true, 12)) continue;
+      // After a failed sync that cannot be undone the disk may hold the purge
+      // whole; never a part.
+      if (f.call == FileCall::sync && !own_entry && on_disk == file_of(p.memlets, true, 12)) continue;
       EXPECT_EQ(on_disk, file_of(p.memlets, false, 12)) << where;
       if (HasFailure()) return;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,26 @@ TEST_F(PurgeFailure, RefusedDeleteStopsTheWalkWithAMessageAndLosesNothing) {
   EXPECT_EQ(count_message(purge_stopped_on_delete), 1) << "the second old memlet is not tried";
   EXPECT_EQ(count_message(error_deleting_memlet), 0);
   EXPECT_EQ(run.state->current_memlet.memlet_number.str(), "000000");
+  std::vector<std::string> expected{control_record_bytes("000003")};
+  for (const auto& m : memlets) expected.push_back(memlet_bytes(m));
+  EXPECT_EQ(run.records(), expected);
+}
+
+// The memlet file's name given to another file while the program runs (a
+// backup restored over it): the purge deletes nothing under the name and
+// says so, and so does the next one, which stops at its first delete.
+TEST_F(PurgeFailure, AFileWhoseNameWasGivenAwayIsNotPurgedAndSaysSo) {
+  run.open_memlets(memlets);
+  std::filesystem::rename("MEMLETS.DAT", "MEMLETS.BAK");
+  std::filesystem::copy_file("MEMLETS.BAK", "MEMLETS.DAT");
+  for (int purge = 0; purge < 2; ++purge) {
+    run.console.type("010188").press(keys::enter);  // the date, the pause
+    purge_memlets(*run.state);
+    EXPECT_EQ(run.console.keys_left(), 0u);
+  }
+  EXPECT_EQ(count_message(file_replaced_message), 2);
+  EXPECT_EQ(count_message(purge_not_committed), 0);
+  EXPECT_EQ(count_message(purge_stopped_on_delete), 0);
   std::vector<std::string> expected{control_record_bytes("000003")};
   for (const auto& m : memlets) expected.push_back(memlet_bytes(m));
   EXPECT_EQ(run.records(), expected);

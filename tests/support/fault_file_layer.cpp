@@ -84,6 +84,7 @@ void FaultFileLayer::note_change(int handle, Change c) {
 int FaultFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
   if (crashed_) return EIO;
   if (int e = injected(FileCall::open)) return e;
+  if (before_open_) before_open_(path);
   struct stat st {};
   const bool existed = ::stat(path.c_str(), &st) == 0;
   if (int e = real_.open(path, mode, handle)) return e;

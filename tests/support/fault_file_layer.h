@@ -41,6 +41,11 @@ class FaultFileLayer : public FileLayer {
   // this layer.
   void before(FileCall call, int n, std::function<void()> action);
   void before_call(int n, std::function<void()> action);
+  // Runs `action` with the path just before every later open, so that a test
+  // can plant something under a name the moment it is opened.
+  void before_open(std::function<void(const std::string& path)> action) {
+    before_open_ = std::move(action);
+  }
   // Calls made so far (of any kind, the failed ones too).
   int calls() const { return calls_; }
   // Changing calls made so far.
@@ -120,6 +125,7 @@ class FaultFileLayer : public FileLayer {
   std::vector<Rule> rules_;
   std::map<FileCall, int> calls_by_kind_;
   std::vector<Hook> hooks_;
+  std::function<void(const std::string&)> before_open_;
   int calls_ = 0;
   int crash_countdown_ = 0;
   std::size_t crash_partial_ = 0;
