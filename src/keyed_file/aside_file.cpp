@@ -7,20 +7,13 @@
 namespace gm {
 namespace {
 
-constexpr std::string_view kInfix = ".kftmp";
+constexpr std::string_view kInfix = temporary_infix;
 constexpr int kMaxTries = 16;
 
 }  // namespace
 
 bool is_temporary_of(std::string_view target_base, std::string_view name) {
-  // unique_suffix() gives a dot and eight lower-case hex digits.
-  if (name.size() != target_base.size() + kInfix.size() + 9 || !name.starts_with(target_base))
-    return false;
-  name.remove_prefix(target_base.size());
-  if (!name.starts_with(kInfix) || name[kInfix.size()] != '.') return false;
-  for (const char c : name.substr(kInfix.size() + 1))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
+  return is_temporary_name(target_base, kInfix, name);
 }
 
 int AsideFile::create(const std::string& target) {

@@ -10,9 +10,12 @@
 
 namespace gm {
 
-// Whether `name` (a bare name in a directory) is one of the temporaries of
-// the file named `target_base` there: the base, ".kftmp." and eight hex
+// The infix of a keyed file's temporaries: `<name>.kftmp.` and eight hex
 // digits.
+inline constexpr std::string_view temporary_infix = ".kftmp";
+
+// Whether `name` (a bare name in a directory) is one of the temporaries of
+// the file named `target_base` there.
 bool is_temporary_of(std::string_view target_base, std::string_view name);
 
 class AsideFile {

@@ -159,23 +159,8 @@ bool KeyedFile::Impl::has_other_names() {
 void KeyedFile::Impl::remove_leftovers() {
   remove_stale_temporary();
   // Its calls may fail without the open failing: they are not noted.
-  FileLayer& files = noted.inner();
-  std::vector<std::string> names;
-  if (files.list_dir(dir, names) != 0) return;
   const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
-  for (const std::string& name : names) {
-    if (!is_temporary_of(base, name)) continue;
-    const std::string temp = path + name.substr(base.size());
-    // A link is never followed; a temporary that its writer still holds (a
-    // compaction of another copy, a load under way) stays.
-    int h;
-    if (files.open(temp, OpenMode::read_write_own, h) != 0) continue;
-    FileInfo info, named;
-    if (files.info(h, info) == 0 && info.regular && files.lock(h, LockKind::exclusive) == 0 &&
-        files.path_info(temp, named) == 0 && named.same_file(info))
-      files.unlink(temp);
-    files.close(h);
-  }
+  remove_left_temporaries(noted.inner(), dir, base, temporary_infix);
 }
 
 void KeyedFile::Impl::remove_stale_temporary() {

@@ -39,33 +39,6 @@ std::string as_cp437(std::string_view line) {
   return out;
 }
 
-bool is_temporary_name(std::string_view name) {
-  const std::string prefix = std::string(control_file_name) + std::string(kAside) + ".";
-  if (name.size() != prefix.size() + 8 || !name.starts_with(prefix)) return false;
-  for (const char c : name.substr(prefix.size()))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-// The temporaries that killed writes left: regular files under the exact
-// pattern, not links, that no writer holds locked (a writer locks its own
-// while it writes it).
-void remove_leftover_temporaries(FileLayer& files) {
-  std::vector<std::string> names;
-  if (files.list_dir(".", names) != 0) return;
-  for (const std::string& name : names) {
-    if (!is_temporary_name(name)) continue;
-    int h = -1;
-    // A symbolic link under the name is refused here and stays.
-    if (files.open(name, OpenMode::read_write_own, h) != 0) continue;
-    FileInfo held, named;
-    if (files.info(h, held) == 0 && held.regular && files.lock(h, LockKind::exclusive) == 0 &&
-        files.path_info(name, named) == 0 && named.same_file(held))
-      (void)files.unlink(name);
-    files.close(h);
-  }
-}
-
 enum class Aside { not_made, written, not_durable };
 
 // Written aside, synced, renamed over the old one and the directory synced:
@@ -151,7 +124,9 @@ RememberedName read_control_file(FileLayer& files) {
 }
 
 bool write_control_file(FileLayer& files, std::string_view path) {
-  remove_leftover_temporaries(files);
+  // The temporaries that killed writes left: a writer still at work holds
+  // its lock and keeps its own.
+  remove_left_temporaries(files, ".", control_file_name, kAside);
   std::string content(path);
   content += "\r\n";
   const std::string target(control_file_name);
