@@ -34,7 +34,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
                                 bool create) {
   close();
   if (!valid_key_length(key_length)) {
-    last_error_ = {"use", EINVAL};
+    last_error_ = {FileOperation::use, EINVAL};
     return status::bad_record;
   }
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, writable);
@@ -47,7 +47,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
     last_error_ = {};
   } else {
     last_error_ = impl->noted.first_failure();
-    if (last_error_.operation.empty()) last_error_.operation = "open";
+    if (last_error_.operation == FileOperation::none) last_error_.operation = FileOperation::open;
   }
   return s;
 }
@@ -67,17 +67,17 @@ FileStatus KeyedFile::open_output(std::string_view path, std::size_t key_length)
 FileStatus KeyedFile::finish(FileStatus s) {
   if (!impl_) return s;
   NotingFileLayer& noted = impl_->noted;
-  if (impl_->broken && impl_->broken_by.operation.empty()) {
+  if (impl_->broken && impl_->broken_by.operation == FileOperation::none) {
     impl_->broken_by = noted.first_failure();
-    if (impl_->broken_by.operation.empty()) impl_->broken_by.operation = "sync";
+    if (impl_->broken_by.operation == FileOperation::none) impl_->broken_by.operation = FileOperation::sync;
   }
   const bool answer = s.ok() || s.end_of_file() || s == status::duplicate_key || s == status::not_found;
   if (!answer) {
-    if (s == status::not_open) last_error_ = {"use", EBADF};
-    else if (s == status::bad_record) last_error_ = {"use", EINVAL};
+    if (s == status::not_open) last_error_ = {FileOperation::use, EBADF};
+    else if (s == status::bad_record) last_error_ = {FileOperation::use, EINVAL};
     else if (s == status::file_failed) last_error_ = impl_->broken_by;
     else last_error_ = noted.first_failure();
-    if (last_error_.operation.empty()) last_error_.operation = "write";
+    if (last_error_.operation == FileOperation::none) last_error_.operation = FileOperation::write;
   }
   noted.clear();
   return s;
@@ -163,7 +163,7 @@ FileStatus KeyedFile::read_next(std::string& record) {
 
 FileStatus KeyedFile::check_change() {
   if (!impl_ || !impl_->writable) {
-    last_error_ = {"use", EBADF};
+    last_error_ = {FileOperation::use, EBADF};
     return status::not_open;
   }
   if (impl_->broken) return finish(status::file_failed);

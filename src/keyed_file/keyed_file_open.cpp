@@ -88,7 +88,7 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     }
     if (files.info(handle, info) != 0) return status::io_error;
     if (!info.regular) {
-      noted.note("type", 0);
+      noted.note(FileOperation::type, 0);
       return status::file_refused;
     }
     if ((e = files.lock(handle, kind)) != 0)
@@ -103,7 +103,7 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     if (e != 0 && e != ENOENT) return status::io_error;
     drop_handle();
     if (reopens == kMaxReopens) {
-      noted.note("lock", EWOULDBLOCK);
+      noted.note(FileOperation::lock, EWOULDBLOCK);
       return status::file_locked;
     }
   }
@@ -120,7 +120,7 @@ FileStatus KeyedFile::Impl::open_existing() {
     return s;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) {
-    if (r.status == status::file_damaged) noted.note("check", 0, r.log_end);
+    if (r.status == status::file_damaged) noted.note(FileOperation::check, 0, r.log_end);
     return r.status;
   }
   log_end = disk_end = r.log_end;
@@ -176,7 +176,7 @@ FileStatus KeyedFile::Impl::create_empty() {
     std::size_t got = 0;
     if (files.pread(handle, head, sizeof head, 0, got) != 0) return status::io_error;
     if (got != sizeof head || !log_format::has_magic(head)) {
-      noted.note("check", 0);
+      noted.note(FileOperation::check, 0);
       return status::file_damaged;
     }
     // The file is a valid empty file after each step.
