@@ -30,6 +30,13 @@ std::size_t KeyedFile::memory_bytes() const {
          (impl_->pending ? Impl::kPendingCapacity : 0);
 }
 
+KeyedFile::LogSummary KeyedFile::log_summary() const {
+  if (!impl_) return {};
+  const Impl& f = *impl_;
+  return {f.file_size, f.log_end, f.live_bytes, f.log_end - log_format::kFileHeaderSize - f.live_bytes,
+          f.torn_tail};
+}
+
 FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, bool writable,
                                 bool create) {
   close();

@@ -120,12 +120,13 @@ FileStatus KeyedFile::Impl::open_existing() {
     return s;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) {
-    if (r.status == status::file_damaged) noted.note(FileOperation::check, 0, r.log_end);
+    if (r.status == status::file_damaged) noted.note(FileOperation::check, 0, r.damage_at);
     return r.status;
   }
   log_end = disk_end = r.log_end;
   file_size = info.size;
   live_bytes = r.live_bytes;
+  torn_tail = r.torn_tail;
   if (writable) {
     remove_stale_temporary();
     if (r.torn_tail) {

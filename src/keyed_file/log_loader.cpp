@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -279,6 +280,44 @@ std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t bo
                                   static_cast<double>(body) * 1.05) + 16;
 }
 
+// A block's whole units and where in the file they start.
+struct BlockUnits {
+  const char* begin;
+  const char* end;
+  std::uint64_t file_offset;
+};
+
+std::size_t unit_length(const char* u) {
+  return u[6] == kGroup ? kGroupHeaderSize + get32(u + kEntryHeaderSize) : kEntryHeaderSize + entry_length(u);
+}
+
+// Where the first unit starts whose entries contradict those before it (a
+// put of a key present, a replace or delete of one absent), played in log
+// order; `none` when none does. Only a refused file comes here.
+std::uint64_t first_contradiction(const std::vector<BlockUnits>& blocks, std::size_t key_length,
+                                  std::uint64_t none) {
+  std::unordered_set<std::string_view> present;
+  auto contradicts = [&](const char* e) {
+    const std::string_view key(entry_payload(e), key_length);
+    switch (static_cast<unsigned char>(e[6])) {
+      case kPut: return !present.insert(key).second;
+      case kReplace: return present.count(key) == 0;
+      default: return present.erase(key) == 0;
+    }
+  };
+  for (const BlockUnits& b : blocks)
+    for (const char* u = b.begin; u < b.end; u += unit_length(u)) {
+      bool bad = false;
+      if (u[6] != kGroup)
+        bad = contradicts(u);
+      else
+        for (std::size_t i = kGroupHeaderSize; i < unit_length(u) && !bad; i += kEntryHeaderSize + entry_length(u + i))
+          bad = contradicts(u + i);
+      if (bad) return b.file_offset + static_cast<std::uint64_t>(u - b.begin);
+    }
+  return none;
+}
+
 LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size_t key_length,
                 RecordArena& arena, RecordIndex& index) {
   LoadResult r;
@@ -303,6 +342,8 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
   std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
   std::size_t block_cap = 0, block_len = 0, p = 0;
+  std::vector<BlockUnits> blocks;  // those before the current one
+  std::uint64_t blocks_at = kFileHeaderSize;  // the file offset of block[0]
   for (;;) {
     std::size_t n, need;
     for (;;) {
@@ -344,6 +385,8 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       const std::size_t size = static_cast<std::size_t>(
           std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
       char* next = arena.take_block(size);
+      if (block) blocks.push_back({block, block + p, blocks_at});
+      blocks_at = read_to - carry;
       if (carry) std::memcpy(next, block + p, carry);
       block = next;
       block_cap = size;
@@ -362,10 +405,17 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     block_len += piece;
   }
   r.log_end = read_to - (block_len - p);
+  if (block) blocks.push_back({block, block + p, blocks_at});
+  // An entry that contradicts those before it is the first damage, else
+  // whatever lies behind the log.
+  auto refuse = [&] {
+    r.damage_at = first_contradiction(blocks, key_length, r.log_end);
+    return r;
+  };
 
   // Behind the log's end: the bytes already at hand, and any not yet read.
   const std::uint64_t behind = file_size - r.log_end;
-  if (behind > kMaxTail) return r;
+  if (behind > kMaxTail) return refuse();
   const char* t = block + p;
   std::vector<char> rest;
   if (read_to < file_size) {
@@ -379,12 +429,12 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     t = rest.data();
   }
   if (behind > 0) {
-    if (!is_torn_tail(t, static_cast<std::size_t>(behind), key_length)) return r;
+    if (!is_torn_tail(t, static_cast<std::size_t>(behind), key_length)) return refuse();
     r.torn_tail = first_nonzero(t, static_cast<std::size_t>(behind)) < behind;
   }
 
   Slots live;
-  if (!replay.finish(live, r.live_bytes)) return r;
+  if (!replay.finish(live, r.live_bytes)) return refuse();
   index.assign_sorted(live.data(), live.size());
   // New entries go behind the log in its last block.
   if (block) arena.resume(block + p);
