@@ -6,6 +6,9 @@ besides itself. An entry is a folder, or one file (a path ending in .h) when
 a floor may use that one header of a folder and nothing else there. Folders
 on the same line of the tree (the actions) do not include each other.
 
+A folder may keep headers to itself: of a folder named in PUBLIC, the
+folders above include only the headers listed there.
+
 Prints one line per forbidden include (file, line, include) and fails.
 """
 import pathlib
@@ -28,13 +31,29 @@ ALLOWED = {
                     "platform/system_clock.h"],
 }
 
+# The headers a user of the folder includes; its other headers are its
+# insides (for keyed_file/: the log's format, the index, the arena, the
+# loader, the CRC).
+PUBLIC = {
+    "keyed_file": ["keyed_file/keyed_file.h", "keyed_file/file_layer.h", "keyed_file/file_status.h",
+                   "keyed_file/file_error.h", "keyed_file/file_path.h"],
+}
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def is_inside(folder, target):
+    """Whether target is a header that its own folder keeps from `folder`."""
+    owner = target.split("/")[0]
+    return owner != folder and owner in PUBLIC and target not in PUBLIC[owner]
 
 
 def allowed(folder, target):
     if target.split("/")[0] == folder:
         return True
+    if is_inside(folder, target):
+        return False
     for entry in ALLOWED[folder]:
         if target == entry or target.startswith(entry + "/") and not entry.endswith(".h"):
             return True
@@ -56,7 +75,10 @@ def main():
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
             if m and not allowed(folder, m.group(1)):
-                faults.append(f"src/{rel}:{number}: includes \"{m.group(1)}\", which {folder}/ may not")
+                target = m.group(1)
+                why = (f"which {target.split('/')[0]}/ keeps to itself" if is_inside(folder, target)
+                       else f"which {folder}/ may not")
+                faults.append(f"src/{rel}:{number}: includes \"{target}\", {why}")
     for fault in faults:
         print(fault)
     if faults:
