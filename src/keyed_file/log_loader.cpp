@@ -1,6 +1,7 @@
 #include "keyed_file/log_loader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -20,7 +21,7 @@ using Slot = RecordIndex::Slot;
 // The log is read in blocks of at most this size, the first one smaller, so
 // that a file that is not what it claims costs little memory before it is
 // refused. The blocks become the arena: entries are used where they lie.
-constexpr std::size_t kFirstBlock = 1024 * 1024;
+constexpr std::size_t kFirstBlock = RecordArena::kHugeFrom;
 constexpr std::size_t kBlock = 8 * 1024 * 1024;
 // Blocks are filled this much at a time.
 constexpr std::size_t kPiece = 128 * 1024;
@@ -194,6 +195,15 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
   // checked while it is still in the cache. A unit that runs past the
   // block's end is carried to the start of the next block.
   LogReplay replay(key_length);
+  // RecordIndex::prefix_of, from eight bytes read at once: the key's first
+  // bytes as the number's highest.
+  const std::uint64_t key_bytes = key_length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * key_length));
+  auto key_prefix = [key_bytes](const char* key) {
+    std::uint64_t v;
+    std::memcpy(&v, key, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v & key_bytes;
+  };
   std::uint32_t cuts[kBatch + 1], crcs[kBatch];
   std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
@@ -205,16 +215,22 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     for (;;) {
       // Entries on their own, as many as lie wholly in what has been read:
       // their slots, then their CRCs all together.
-      Slot* slots = replay.room(kBatch);
+      // (No more entries than the bytes at hand can hold.)
+      const std::size_t most = std::min(kBatch, (block_len - p) / (kEntryHeaderSize + 8));
+      Slot* slots = replay.room(most);
       std::size_t count = 0, at = p;
-      for (; count < kBatch; ++count) {
+      for (; count < most; ++count) {
         std::uint16_t l;
         const char* e = block + at;
-        if (block_len - at < kEntryHeaderSize || !plausible_header(e, key_length, l) || e[7] != 0 ||
+        // (Eight bytes of payload are at hand for the prefix.)
+        if (block_len - at < kEntryHeaderSize + 8 || !plausible_header(e, key_length, l) || e[7] != 0 ||
             e[6] == kGroup || block_len - at < kEntryHeaderSize + l)
           break;
+        // The next entries start within the largest entry's length: their
+        // headers are on their way while this one is taken.
+        __builtin_prefetch(e + 8 * 64);
         cuts[count] = static_cast<std::uint32_t>(at);
-        slots[count] = {RecordIndex::prefix_of({entry_payload(e), key_length}), e};
+        slots[count] = {key_prefix(entry_payload(e)), e};
         at += kEntryHeaderSize + l;
       }
       cuts[count] = static_cast<std::uint32_t>(at);

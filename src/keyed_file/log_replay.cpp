@@ -71,7 +71,7 @@ LogReplay::~LogReplay() {
 }
 
 void LogReplay::grow(std::size_t at_least) {
-  const std::size_t capacity = std::max(at_least, 2 * capacity_);
+  const std::size_t capacity = std::max(at_least, capacity_ + capacity_ / 4);
   Slot* slots = HugePageAllocator<Slot>().allocate(capacity);
   if (count_) std::memcpy(slots, slots_, count_ * sizeof(Slot));
   if (slots_) HugePageAllocator<Slot>().deallocate(slots_, capacity_);
