@@ -127,11 +127,12 @@ bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
 // of the first entries of its first block.
 std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t body) {
   std::size_t at = 0, count = 0;
-  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0) {
+  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0 &&
+         at + kEntryHeaderSize + entry_length(block + at) <= n) {
     count += block[at + 6] != kGroup;
     at += kEntryHeaderSize + entry_length(block + at);
   }
-  if (at == 0 || at > n) return 0;
+  if (at == 0) return 0;
   return static_cast<std::size_t>(static_cast<double>(count) / static_cast<double>(at) *
                                   static_cast<double>(body) * 1.05) + 16;
 }
@@ -216,7 +217,7 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       // Entries on their own, as many as lie wholly in what has been read:
       // their slots, then their CRCs all together.
       // (No more entries than the bytes at hand can hold.)
-      const std::size_t most = std::min(kBatch, (block_len - p) / (kEntryHeaderSize + 8));
+      std::size_t most = std::min(kBatch, (block_len - p) / (kEntryHeaderSize + 8));
       Slot* slots = replay.room(most);
       std::size_t count = 0, at = p;
       for (; count < most; ++count) {
@@ -230,7 +231,7 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
         // headers are on their way while this one is taken.
         __builtin_prefetch(e + 8 * 64);
         cuts[count] = static_cast<std::uint32_t>(at);
-        slots[count] = {key_prefix(entry_payload(e)), e};
+        slots[count] = replay.slot(e, key_prefix(entry_payload(e)), e[6], kEntryHeaderSize + l);
         at += kEntryHeaderSize + l;
       }
       cuts[count] = static_cast<std::uint32_t>(at);
@@ -245,7 +246,9 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       // A group, or an entry that does not check out or is not all there.
       if ((n = unit_at(block + p, block_len - p, key_length, need)) == 0) break;
       auto add = [&](const char* e) {
-        *replay.room(1) = {RecordIndex::prefix_of({entry_payload(e), key_length}), e};
+        std::size_t one = 1;
+        *replay.room(one) =
+            replay.slot(e, RecordIndex::prefix_of({entry_payload(e), key_length}), e[6], kEntryHeaderSize + entry_length(e));
         replay.take(1);
       };
       if (block[p + 6] != kGroup)

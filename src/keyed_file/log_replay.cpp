@@ -29,13 +29,14 @@ struct SlotArray {
   Slot* slots;
 };
 
-// Sorts n slots by prefix from `from` into `to`, keeping slots of equal
-// prefix in the order they came; `from` may be overwritten. A digit at a
+// Sorts n slots by the key_bits of their prefix from `from` into `to`,
+// keeping slots of equal key bits in the order they came; `from` may be
+// overwritten. A digit at a
 // time from the lowest, digits of at most 11 bits (their counts stay in the
 // cache) over only the bits in which the prefixes differ.
-void sort_by_prefix(Slot* from, Slot* to, std::size_t n) {
+void sort_by_prefix(Slot* from, Slot* to, std::size_t n, std::uint64_t key_bits) {
   std::uint64_t differ = 0;
-  for (std::size_t i = 0; i < n; ++i) differ |= from[i].prefix ^ from[0].prefix;
+  for (std::size_t i = 0; i < n; ++i) differ |= (from[i].prefix ^ from[0].prefix) & key_bits;
   if (differ == 0) {
     std::memcpy(to, from, n * sizeof(Slot));
     return;
@@ -64,14 +65,17 @@ std::size_t entry_size(const char* e) { return kEntryHeaderSize + entry_length(e
 
 }  // namespace
 
-LogReplay::LogReplay(std::size_t key_length) : key_length_(key_length) {}
+LogReplay::LogReplay(std::size_t key_length)
+    : key_length_(key_length),
+      tag_bits_(key_length < 8 ? static_cast<unsigned>(8 * (8 - key_length)) : 0),
+      key_bits_(~std::uint64_t{0} << tag_bits_) {}
 
 LogReplay::~LogReplay() {
   if (slots_) HugePageAllocator<Slot>().deallocate(slots_, capacity_);
 }
 
 void LogReplay::grow(std::size_t at_least) {
-  const std::size_t capacity = std::max(at_least, capacity_ + capacity_ / 4);
+  const std::size_t capacity = std::max({at_least, capacity_ + capacity_ / 4, std::size_t{1024}});
   Slot* slots = HugePageAllocator<Slot>().allocate(capacity);
   if (count_) std::memcpy(slots, slots_, count_ * sizeof(Slot));
   if (slots_) HugePageAllocator<Slot>().deallocate(slots_, capacity_);
@@ -83,37 +87,51 @@ void LogReplay::expect(std::size_t entries) {
   if (entries > capacity_) grow(entries);
 }
 
-LogReplay::Slot* LogReplay::room(std::size_t n) {
-  if (count_ + n > capacity_) grow(count_ + n);
+LogReplay::Slot* LogReplay::room(std::size_t& n) {
+  // The slots move only when they are full.
+  if (count_ == capacity_) grow(count_ + n);
+  n = std::min(n, capacity_ - count_);
   return slots_ + count_;
 }
 
 void LogReplay::take(std::size_t n) {
   for (const std::size_t end = count_ + n; count_ < end; ++count_) {
-    const char* e = slots_[count_].entry;
-    if (e[6] != kDelete) stored_bytes_ += entry_size(e);
+    const Slot& s = slots_[count_];
+    const char type = type_of(s);
+    if (type != kDelete) stored_bytes_ += size_of(s);
     if (in_run_) {
-      in_run_ = e[6] == kPut && (count_ == 0 || less(slots_[count_ - 1], slots_[count_]));
+      in_run_ = type == kPut && (count_ == 0 || less(slots_[count_ - 1], s));
       run_ += in_run_;
     }
-    tail_puts_only_ = tail_puts_only_ && (in_run_ || e[6] == kPut);
+    tail_puts_only_ = tail_puts_only_ && (in_run_ || type == kPut);
   }
 }
 
+char LogReplay::type_of(const Slot& s) const {
+  return tag_bits_ ? static_cast<char>(s.prefix & 3) : s.entry[6];
+}
+
+std::size_t LogReplay::size_of(const Slot& s) const {
+  return tag_bits_ >= 16 ? static_cast<std::size_t>(s.prefix >> 2) & 0x1ff : entry_size(s.entry);
+}
+
 bool LogReplay::less(const Slot& a, const Slot& b) const {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  const std::uint64_t pa = a.prefix & key_bits_, pb = b.prefix & key_bits_;
+  if (pa != pb) return pa < pb;
   return key_length_ > 8 && std::string_view(entry_payload(a.entry), key_length_) <
                                 std::string_view(entry_payload(b.entry), key_length_);
 }
 
 bool LogReplay::same_key(const Slot& a, const Slot& b) const {
-  return a.prefix == b.prefix && (key_length_ <= 8 || std::memcmp(entry_payload(a.entry),
-                                                                  entry_payload(b.entry), key_length_) == 0);
+  return ((a.prefix ^ b.prefix) & key_bits_) == 0 &&
+         (key_length_ <= 8 || std::memcmp(entry_payload(a.entry), entry_payload(b.entry), key_length_) == 0);
 }
 
 bool LogReplay::finish() {
   const std::size_t n = count_;
   if (run_ == n) {
+    if (tag_bits_)
+      for (std::size_t i = 0; i < n; ++i) slots_[i].prefix &= key_bits_;
     live_ = slots_;
     live_count_ = n;
     live_bytes_ = stored_bytes_;
@@ -123,7 +141,7 @@ bool LogReplay::finish() {
   const std::size_t t = n - run_;
   SlotArray sorted(t);
   Slot* tail = sorted.slots;
-  sort_by_prefix(slots_ + run_, tail, t);
+  sort_by_prefix(slots_ + run_, tail, t, key_bits_);
   if (key_length_ > 8) {
     // Keys that share their first eight bytes go by the rest, stably.
     for (std::size_t i = 0, j; i < t; i = j) {
@@ -142,19 +160,18 @@ bool LogReplay::finish() {
     std::size_t first = j;
     while (first > 0 && same_key(tail[first - 1], key)) --first;
     // The run's entry for a key comes first in the log.
-    const char* current = i > 0 && same_key(slots_[i - 1], key) ? slots_[--i].entry : nullptr;
+    Slot current{0, nullptr};
+    if (i > 0 && same_key(slots_[i - 1], key)) current = slots_[--i];
     for (std::size_t x = first; x < j; ++x) {
-      const char* e = tail[x].entry;
-      // Entries lie all over memory: when the tail holds puts only, none is
-      // looked at.
-      const char type = tail_puts_only_ ? static_cast<char>(kPut) : e[6];
-      if ((type == kPut) == (current != nullptr)) return false;
+      // When the tail holds puts only, not even their types are looked at.
+      const char type = tail_puts_only_ ? static_cast<char>(kPut) : type_of(tail[x]);
+      if ((type == kPut) == (current.entry != nullptr)) return false;
       // The record it replaces or deletes is dead.
-      if (current) bytes -= entry_size(current);
-      current = type == kDelete ? nullptr : e;
+      if (current.entry) bytes -= size_of(current);
+      current = type == kDelete ? Slot{0, nullptr} : tail[x];
     }
     j = first;
-    if (current) slots_[--w] = {key.prefix, current};
+    if (current.entry) slots_[--w] = {key.prefix & key_bits_, current.entry};
   }
   live_ = slots_ + w;
   live_count_ = n - w;

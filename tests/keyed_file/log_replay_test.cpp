@@ -71,7 +71,7 @@ Played random_log(std::mt19937& rng, std::size_t key_length, int in_order, int c
 
 TEST(LogReplay, GivesTheLiveRecordsInKeyOrderAsAMapPlayedInTurn) {
   std::mt19937 rng(11);
-  for (std::size_t key_length : {1u, 6u, 8u, 9u, 20u})
+  for (std::size_t key_length : {1u, 6u, 7u, 8u, 9u, 20u})
     for (int in_order : {0, 1, 50, 3000})
       for (int changes : {0, 1, 200, 5000})
         for (int round = 0; round < 3; ++round) {
@@ -84,7 +84,9 @@ TEST(LogReplay, GivesTheLiveRecordsInKeyOrderAsAMapPlayedInTurn) {
           LogReplay replay(key_length);
           replay.expect(round == 1 ? 0 : p.entries.size());  // and one that has to grow
           for (const std::string& e : p.entries) {
-            *replay.room(1) = {RecordIndex::prefix_of({entry_payload(e.data()), key_length}), e.data()};
+            std::size_t one = 1;
+            *replay.room(one) = replay.slot(e.data(), RecordIndex::prefix_of({entry_payload(e.data()), key_length}),
+                                            e[6], e.size());
             replay.take(1);
           }
           ASSERT_EQ(replay.finish(), !p.contradicts);
