@@ -102,40 +102,6 @@ __attribute__((target("sse4.2"))) std::uint32_t hardware_crc(std::uint32_t c,
   return c;
 }
 
-// Streams in step: each crc32 instruction waits for the one before it in its
-// own stream only, so three streams keep the unit busy. When the shortest
-// run is done the other two go on in step, then the longest alone.
-__attribute__((target("sse4.2"))) void hardware_crc_three(const unsigned char* p[3], std::size_t n[3],
-                                                          std::uint32_t out[3]) {
-  int s = 0, m = 1, l = 2;  // shortest, middle, longest
-  if (n[s] > n[m]) std::swap(s, m);
-  if (n[m] > n[l]) std::swap(m, l);
-  if (n[s] > n[m]) std::swap(s, m);
-  std::uint64_t cs = 0xffffffffu, cm = 0xffffffffu, cl = 0xffffffffu;
-  const unsigned char *ps = p[s], *pm = p[m], *pl = p[l];
-  const std::size_t first = n[s] / 8 * 8, second = n[m] / 8 * 8;
-  std::size_t i = 0;
-  for (; i < first; i += 8) {
-    std::uint64_t v0, v1, v2;
-    std::memcpy(&v0, ps + i, 8);
-    std::memcpy(&v1, pm + i, 8);
-    std::memcpy(&v2, pl + i, 8);
-    cs = __builtin_ia32_crc32di(cs, v0);
-    cm = __builtin_ia32_crc32di(cm, v1);
-    cl = __builtin_ia32_crc32di(cl, v2);
-  }
-  out[s] = ~hardware_crc(static_cast<std::uint32_t>(cs), ps + first, n[s] - first);
-  for (; i < second; i += 8) {
-    std::uint64_t v1, v2;
-    std::memcpy(&v1, pm + i, 8);
-    std::memcpy(&v2, pl + i, 8);
-    cm = __builtin_ia32_crc32di(cm, v1);
-    cl = __builtin_ia32_crc32di(cl, v2);
-  }
-  out[m] = ~hardware_crc(static_cast<std::uint32_t>(cm), pm + second, n[m] - second);
-  out[l] = ~hardware_crc(static_cast<std::uint32_t>(cl), pl + second, n[l] - second);
-}
-
 // The register moved over m zero bytes (m <= kMaxShift).
 __attribute__((target("sse4.2,pclmul"), always_inline)) inline std::uint32_t shifted(std::uint32_t c,
                                                                                     std::size_t m) {
@@ -263,22 +229,6 @@ void crc32c_pieces(const char* base, const std::uint32_t* cuts, std::size_t n, s
   }
 #endif
   for (std::size_t i = 0; i < n; ++i) out[i] = crc32c(base + cuts[i] + 4, cuts[i + 1] - cuts[i] - 4);
-}
-
-void crc32c_three(const void* a, std::size_t na, const void* b, std::size_t nb, const void* c,
-                  std::size_t nc, std::uint32_t out[3]) {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("sse4.2")) {
-    const unsigned char* p[3] = {static_cast<const unsigned char*>(a), static_cast<const unsigned char*>(b),
-                                 static_cast<const unsigned char*>(c)};
-    std::size_t n[3] = {na, nb, nc};
-    hardware_crc_three(p, n, out);
-    return;
-  }
-#endif
-  out[0] = crc32c(a, na);
-  out[1] = crc32c(b, nb);
-  out[2] = crc32c(c, nc);
 }
 
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n) {

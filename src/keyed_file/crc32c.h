@@ -9,11 +9,6 @@ namespace gm {
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n);
 inline std::uint32_t crc32c(const void* data, std::size_t n) { return crc32c_extend(0, data, n); }
 
-// The CRCs of three separate byte runs at once, computed side by side where
-// the processor can overlap them: out[i] == crc32c(run i).
-void crc32c_three(const void* a, std::size_t na, const void* b, std::size_t nb, const void* c,
-                  std::size_t nc, std::uint32_t out[3]);
-
 // The CRCs of n pieces lying one after another, each without its first four
 // bytes (where a log entry keeps its own CRC): out[i] is the CRC-32C of the
 // bytes from base + cuts[i] + 4 up to base + cuts[i + 1]. The cuts rise by at

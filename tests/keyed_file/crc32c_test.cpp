@@ -28,25 +28,10 @@ std::uint32_t reference_crc(const char* p, std::size_t n) {
   return ~c;
 }
 
-// Three runs side by side, and runs one at a time, give the CRC of each, whichever is the
-// shortest or longest, down to empty runs and lengths not a multiple of 8.
-TEST(Crc32c, ThreeAtOnceAndOneAtATimeMatchTheDefinition) {
+// One at a time, every length of tail, from every alignment.
+TEST(Crc32c, OneAtATimeMatchesTheDefinition) {
   std::string bytes(1400, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
-  const std::size_t lengths[][3] = {{0, 0, 0},     {1, 2, 3},     {3, 2, 1},       {8, 8, 8},
-                                    {7, 15, 16},   {437, 38, 9},  {38, 437, 200},  {200, 38, 437},
-                                    {437, 437, 5}, {5, 437, 437}, {100, 101, 102}, {433, 434, 435}};
-  for (const auto& n : lengths) {
-    const char* a = bytes.data() + 1;
-    const char* b = bytes.data() + 450;
-    const char* c = bytes.data() + 903;
-    std::uint32_t out[3];
-    crc32c_three(a, n[0], b, n[1], c, n[2], out);
-    EXPECT_EQ(out[0], reference_crc(a, n[0])) << n[0] << " " << n[1] << " " << n[2];
-    EXPECT_EQ(out[1], reference_crc(b, n[1])) << n[0] << " " << n[1] << " " << n[2];
-    EXPECT_EQ(out[2], reference_crc(c, n[2])) << n[0] << " " << n[1] << " " << n[2];
-  }
-  // One at a time, every length of tail, from every alignment.
   for (std::size_t at = 0; at < 8; ++at)
     for (std::size_t n = 0; n < 40; ++n)
       EXPECT_EQ(crc32c(bytes.data() + at, n), reference_crc(bytes.data() + at, n)) << at << " " << n;
