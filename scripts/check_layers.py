@@ -14,6 +14,9 @@ tests of the whole, may include every floor.
 
     check_layers.py [ROOT]    ROOT: the checkout (default: the one holding this script)
 
+A folder may keep headers to itself: of a folder named in PUBLIC, the
+folders above include only the headers listed there.
+
 Prints one line per forbidden include (file, line, include) and fails.
 """
 import pathlib
@@ -40,12 +43,29 @@ ALLOWED = {
 # Test folders that are no floor's own and may include every floor.
 TESTS_OF_THE_WHOLE = ["support", "e2e"]
 
+# The headers a user of the folder includes; its other headers are its
+# insides (for keyed_file/: the log's format, the index, the arena, the
+# loader, the CRC).
+PUBLIC = {
+    "keyed_file": ["keyed_file/keyed_file.h", "keyed_file/file_layer.h", "keyed_file/file_status.h",
+                   "keyed_file/file_error.h", "keyed_file/file_path.h"],
+}
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def is_inside(folder, target):
+    """Whether target is a header that its own folder keeps from `folder`."""
+    owner = target.split("/")[0]
+    return owner != folder and owner in PUBLIC and target not in PUBLIC[owner]
 
 
 def allowed(folder, target):
     if target.split("/")[0] == folder:
         return True
+    if is_inside(folder, target):
+        return False
     for entry in ALLOWED[folder]:
         if target == entry or target.startswith(entry + "/") and not entry.endswith(".h"):
             return True
@@ -78,7 +98,9 @@ def src_faults(src):
             continue
         for number, target in includes(path):
             if not allowed(folder, target):
-                faults.append(f"src/{rel}:{number}: includes \"{target}\", which {folder}/ may not")
+                why = (f"which {target.split('/')[0]}/ keeps to itself" if is_inside(folder, target)
+                       else f"which {folder}/ may not")
+                faults.append(f"src/{rel}:{number}: includes \"{target}\", {why}")
     return faults
 
 

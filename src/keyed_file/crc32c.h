@@ -9,10 +9,12 @@ namespace gm {
 std::uint32_t crc32c_extend(std::uint32_t crc, const void* data, std::size_t n);
 inline std::uint32_t crc32c(const void* data, std::size_t n) { return crc32c_extend(0, data, n); }
 
-// The CRCs of three separate byte runs at once, computed side by side where
-// the processor can overlap them: out[i] == crc32c(run i).
-void crc32c_three(const void* a, std::size_t na, const void* b, std::size_t nb, const void* c,
-                  std::size_t nc, std::uint32_t out[3]);
+// The CRCs of n pieces lying one after another, each without its first four
+// bytes (where a log entry keeps its own CRC): out[i] is the CRC-32C of the
+// bytes from base + cuts[i] + 4 up to base + cuts[i + 1]. The cuts rise by at
+// least 8 from one to the next, and lie below 4 GiB. Many short pieces go at
+// several times the speed of one crc32c() each.
+void crc32c_pieces(const char* base, const std::uint32_t* cuts, std::size_t n, std::uint32_t* out);
 
 // The CRC stored in a log entry is masked, so that a CRC computed over bytes
 // that themselves hold CRCs does not come out trivially.

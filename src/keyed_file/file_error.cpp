@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace gm {
@@ -46,40 +47,67 @@ std::string system_words(int error) {
 }
 
 // What was being done, for the calls that fail on a file already open.
-const char* while_doing(const std::string& operation) {
-  if (operation == "read") return " while reading the file";
-  if (operation == "write") return " while writing the file";
-  if (operation == "sync") return " while syncing the file";
-  if (operation == "truncate") return " while truncating the file";
-  if (operation == "reserve") return " while reserving disk space";
-  if (operation == "rename") return " while renaming the file";
-  if (operation == "remove") return " while removing a file";
-  if (operation == "close") return " while closing the file";
-  if (operation == "stat") return " while examining the file";
-  return "";
+const char* while_doing(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::read: return " while reading the file";
+    case FileOperation::write: return " while writing the file";
+    case FileOperation::sync: return " while syncing the file";
+    case FileOperation::truncate: return " while truncating the file";
+    case FileOperation::reserve: return " while reserving disk space";
+    case FileOperation::rename: return " while renaming the file";
+    case FileOperation::remove: return " while removing a file";
+    case FileOperation::close: return " while closing the file";
+    case FileOperation::stat: return " while examining the file";
+    default: return "";
+  }
 }
 
 }  // namespace
 
+std::string_view operation_name(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::none: return "";
+    case FileOperation::open: return "open";
+    case FileOperation::lock: return "lock";
+    case FileOperation::stat: return "stat";
+    case FileOperation::read: return "read";
+    case FileOperation::write: return "write";
+    case FileOperation::sync: return "sync";
+    case FileOperation::truncate: return "truncate";
+    case FileOperation::reserve: return "reserve";
+    case FileOperation::rename: return "rename";
+    case FileOperation::remove: return "remove";
+    case FileOperation::list: return "list";
+    case FileOperation::close: return "close";
+    case FileOperation::check: return "check";
+    case FileOperation::type: return "type";
+    case FileOperation::use: return "use";
+    case FileOperation::links: return "links";
+    case FileOperation::moving: return "moving";
+    case FileOperation::replaced: return "replaced";
+  }
+  return "";
+}
+
 std::string describe(const FileError& e) {
-  if (e.operation == "check") {
+  if (e.operation == FileOperation::check) {
     std::string s = "not a memlet file or damaged";
     if (e.offset > 0) s += " (at byte " + std::to_string(e.offset) + ")";
     return s;
   }
-  if (e.operation == "type") return "not a regular file";
-  if (e.operation == "moving") return "kept being replaced by another file while it was opened";
-  if (e.operation == "links") return "the file has other names (hard links)";
-  if (e.operation == "replaced") return "the name now leads to another file (replaced by another program)";
-  if (e.operation == "use") {
+  if (e.operation == FileOperation::type) return "not a regular file";
+  if (e.operation == FileOperation::moving) return "kept being replaced by another file while it was opened";
+  if (e.operation == FileOperation::links) return "the file has other names (hard links)";
+  if (e.operation == FileOperation::replaced) return "the name now leads to another file (replaced by another program)";
+  if (e.operation == FileOperation::use) {
     return e.error == EINVAL ? "record or key length out of range" : "the file is not open for this";
   }
-  if (e.operation == "lock" && (e.error == EWOULDBLOCK || e.error == EAGAIN)) {
+  if (e.operation == FileOperation::lock && (e.error == EWOULDBLOCK || e.error == EAGAIN)) {
     std::string s = "locked by another copy of the program";
     if (e.lock_holder > 0) s += " (process " + std::to_string(e.lock_holder) + ")";
     return s;
   }
-  if (e.operation.empty() && e.error == 0) return "no error";
+  if (e.operation == FileOperation::none && e.error == 0) return "no error";
   const char* words = plain_words(e.error);
   std::string s = e.error == 0 ? std::string("failed") : words ? std::string(words) : system_words(e.error);
   return s + while_doing(e.operation);

@@ -30,11 +30,18 @@ std::size_t KeyedFile::memory_bytes() const {
          (impl_->pending ? Impl::kPendingCapacity : 0);
 }
 
+KeyedFile::LogSummary KeyedFile::log_summary() const {
+  if (!impl_) return {};
+  const Impl& f = *impl_;
+  return {f.file_size, f.log_end, f.live_bytes, f.log_end - log_format::kFileHeaderSize - f.live_bytes,
+          f.torn_tail};
+}
+
 FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, bool writable,
                                 Opening how) {
   close();
   if (!valid_key_length(key_length)) {
-    last_error_ = {"use", EINVAL};
+    last_error_ = {FileOperation::use, EINVAL};
     return status::bad_record;
   }
   auto impl = std::make_unique<Impl>(files_, durability_, path, key_length, writable);
@@ -51,7 +58,7 @@ FileStatus KeyedFile::open_with(std::string_view path, std::size_t key_length, b
     last_error_ = {};
   } else {
     last_error_ = impl->noted.first_failure();
-    if (last_error_.operation.empty()) last_error_.operation = "open";
+    if (last_error_.operation == FileOperation::none) last_error_.operation = FileOperation::open;
   }
   return s;
 }
@@ -76,7 +83,7 @@ bool KeyedFile::building() const { return impl_ && impl_->building; }
 
 FileStatus KeyedFile::publish() {
   if (!building()) {
-    last_error_ = {"use", EBADF};
+    last_error_ = {FileOperation::use, EBADF};
     return status::not_open;
   }
   if (FileStatus s = impl_->refusal(); !s.ok()) return finish(s);
@@ -85,7 +92,7 @@ FileStatus KeyedFile::publish() {
 
 FileStatus KeyedFile::publish_over(const KeyedFile& held) {
   if (!building() || !held.impl_ || !held.impl_->writable) {
-    last_error_ = {"use", EBADF};
+    last_error_ = {FileOperation::use, EBADF};
     return status::not_open;
   }
   if (FileStatus s = impl_->refusal(); !s.ok()) return finish(s);
@@ -95,18 +102,18 @@ FileStatus KeyedFile::publish_over(const KeyedFile& held) {
 FileStatus KeyedFile::finish(FileStatus s) {
   if (!impl_) return s;
   NotingFileLayer& noted = impl_->noted;
-  if (impl_->broken && impl_->broken_by.operation.empty()) {
+  if (impl_->broken && impl_->broken_by.operation == FileOperation::none) {
     impl_->broken_by = noted.first_failure();
-    if (impl_->broken_by.operation.empty()) impl_->broken_by.operation = "sync";
+    if (impl_->broken_by.operation == FileOperation::none) impl_->broken_by.operation = FileOperation::sync;
   }
   const bool answer = s.ok() || s.end_of_file() || s == status::duplicate_key || s == status::not_found;
   if (!answer) {
-    if (s == status::not_open) last_error_ = {"use", EBADF};
-    else if (s == status::bad_record) last_error_ = {"use", EINVAL};
+    if (s == status::not_open) last_error_ = {FileOperation::use, EBADF};
+    else if (s == status::bad_record) last_error_ = {FileOperation::use, EINVAL};
     else if (s == status::file_failed) last_error_ = impl_->broken_by;
-    else if (s == status::file_replaced) last_error_ = {"replaced", 0};
+    else if (s == status::file_replaced) last_error_ = {FileOperation::replaced, 0};
     else last_error_ = noted.first_failure();
-    if (last_error_.operation.empty()) last_error_.operation = "write";
+    if (last_error_.operation == FileOperation::none) last_error_.operation = FileOperation::write;
   }
   noted.clear();
   return s;
@@ -199,7 +206,7 @@ FileStatus KeyedFile::read_next(std::string& record) {
 
 FileStatus KeyedFile::check_change() {
   if (!impl_ || !impl_->writable) {
-    last_error_ = {"use", EBADF};
+    last_error_ = {FileOperation::use, EBADF};
     return status::not_open;
   }
   return impl_->refusal().ok() ? status::success : finish(impl_->refusal());

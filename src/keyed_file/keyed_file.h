@@ -92,6 +92,20 @@ class KeyedFile {
   void abandon_batch();
   bool in_batch() const;
 
+  // The open file's log: the file's size, where its last whole entry ends,
+  // the bytes of the live records' entries and of the dead ones (replaced
+  // or deleted since), and whether the open found behind them a last write
+  // that did not finish (which an open for update cuts off). A refused
+  // open tells where the damage starts in last_error().offset.
+  struct LogSummary {
+    std::uint64_t file_size = 0;
+    std::uint64_t log_end = 0;
+    std::uint64_t live_bytes = 0;
+    std::uint64_t dead_bytes = 0;
+    bool torn_tail = false;
+  };
+  LogSummary log_summary() const;
+
   // How many records the open file holds.
   std::size_t record_count() const;
   // Bytes of memory the open file holds: its records with their log

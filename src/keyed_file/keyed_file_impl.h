@@ -112,6 +112,7 @@ struct KeyedFile::Impl {
   std::uint64_t log_end = 0;    // end of the last entry
   std::uint64_t file_size = 0;  // with the zeros written ahead of the log
   std::uint64_t live_bytes = 0; // log bytes of the entries of live records
+  bool torn_tail = false;       // the open found a last write that did not finish
   std::uint64_t compaction_floor = 0;
   // The disk's state is unknown, so every later change is refused ("98"). Set
   // when a failed append (its write or its sync) cannot be undone (the

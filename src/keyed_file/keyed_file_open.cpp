@@ -90,7 +90,7 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     }
     if (files.info(handle, info) != 0) return status::io_error;
     if (!info.regular) {
-      noted.note("type", 0);
+      noted.note(FileOperation::type, 0);
       return status::file_refused;
     }
     if ((e = files.lock(handle, kind)) != 0)
@@ -108,7 +108,7 @@ FileStatus KeyedFile::Impl::open_locked(OpenMode mode, LockKind kind, FileInfo& 
     noted.clear();
     if (reopens == kMaxReopens) {
       // Perhaps nobody holds the file: the name never stayed on one file.
-      noted.note("moving", 0);
+      noted.note(FileOperation::moving, 0);
       return status::file_locked;
     }
   }
@@ -125,12 +125,12 @@ FileStatus KeyedFile::Impl::open_existing() {
     return s;
   LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) {
-    if (r.status == status::file_damaged) noted.note("check", 0, r.log_end);
+    if (r.status == status::file_damaged) noted.note(FileOperation::check, 0, r.damage_at);
     return r.status;
   }
   // A level above what this user reads is a format it does not know.
   if (r.level > readable_level) {
-    noted.note("check", 0);
+    noted.note(FileOperation::check, 0);
     return status::file_damaged;
   }
   level = r.level;
@@ -138,6 +138,7 @@ FileStatus KeyedFile::Impl::open_existing() {
   file_size = info.size;
   live_bytes = r.live_bytes;
   held = info;
+  torn_tail = r.torn_tail;
   if (writable) {
     remove_leftovers();
     if (r.torn_tail) {
@@ -199,11 +200,11 @@ FileStatus KeyedFile::Impl::create_empty() {
     std::size_t got = 0;
     if (files.pread(handle, head, sizeof head, 0, got) != 0) return status::io_error;
     if (got != sizeof head || !log_format::has_magic(head) || log_format::get16(head + 10) != key_length) {
-      noted.note("check", 0);
+      noted.note(FileOperation::check, 0);
       return status::file_damaged;
     }
     if (!follow_links && info.links != 1) {
-      noted.note("links", 0);
+      noted.note(FileOperation::links, 0);
       return status::file_refused;
     }
     // The file is a valid empty file after each step.

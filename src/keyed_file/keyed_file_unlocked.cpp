@@ -22,13 +22,13 @@ FileStatus KeyedFile::Impl::open_unlocked() {
   FileInfo info;
   if (files.info(handle, info) != 0) return status::io_error;
   if (!info.regular) {
-    noted.note("type", 0);
+    noted.note(FileOperation::type, 0);
     return status::file_refused;
   }
   // The size as it is now: what the holder appends later is read next time.
   const LoadResult r = load_log(files, handle, info.size, key_length, arena, index);
   if (!r.status.ok()) {
-    if (r.status == status::file_damaged) noted.note("check", 0, r.log_end);
+    if (r.status == status::file_damaged) noted.note(FileOperation::check, 0, r.damage_at);
     return r.status;
   }
   log_end = disk_end = r.log_end;

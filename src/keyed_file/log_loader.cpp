@@ -1,32 +1,32 @@
 #include "keyed_file/log_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "keyed_file/huge_pages.h"
 #include "keyed_file/log_format.h"
+#include "keyed_file/log_replay.h"
 
 namespace gm {
 namespace {
 
 using namespace log_format;
 using Slot = RecordIndex::Slot;
-// Working arrays of slots, as large as the log has entries.
-using Slots = std::vector<Slot, HugePageAllocator<Slot>>;
 
 // The log is read in blocks of at most this size, the first one smaller, so
 // that a file that is not what it claims costs little memory before it is
 // refused. The blocks become the arena: entries are used where they lie.
-constexpr std::size_t kFirstBlock = 1024 * 1024;
+constexpr std::size_t kFirstBlock = RecordArena::kHugeFrom;
 constexpr std::size_t kBlock = 8 * 1024 * 1024;
 // Blocks are filled this much at a time.
-constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kPiece = 128 * 1024;
+// Entries whose CRCs are computed together.
+constexpr std::size_t kBatch = 2048;
 
 // Whether the header could be that of an entry, and then its payload length.
 bool plausible_header(const char* p, std::size_t key_length, std::uint16_t& len) {
@@ -76,149 +76,6 @@ std::size_t unit_at(const char* p, std::size_t avail, std::size_t key_length, st
       return 0;
   return kGroupHeaderSize + n;
 }
-
-// Sorts by prefix, keeping slots of equal prefix in the order they came:
-// a byte at a time from the lowest, skipping bytes that all slots share.
-void sort_by_prefix(Slots& v) {
-  const std::size_t n = v.size();
-  if (n < 64) {
-    std::stable_sort(v.begin(), v.end(), [](const Slot& a, const Slot& b) { return a.prefix < b.prefix; });
-    return;
-  }
-  std::vector<std::array<std::uint32_t, 256>> counts(8);
-  for (auto& c : counts) c.fill(0);
-  for (const Slot& s : v)
-    for (int b = 0; b < 8; ++b) ++counts[b][(s.prefix >> (8 * b)) & 0xff];
-  Slots other(n);
-  Slot* from = v.data();
-  Slot* to = other.data();
-  for (int b = 0; b < 8; ++b) {
-    std::array<std::uint32_t, 256>& c = counts[b];
-    if (c[(from[0].prefix >> (8 * b)) & 0xff] == n) continue;
-    std::uint32_t sum = 0;
-    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
-    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xff]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != v.data()) v.swap(other);
-}
-
-// Works out the live records from the log's entries. A leading run of puts
-// in key order (a compacted file, or numbers handed out in order) is taken
-// as it is; the entries behind it are sorted by key, each key's entries
-// keeping their log order, and merged with the run, each key's entries
-// played in turn.
-class Replayer {
- public:
-  explicit Replayer(std::size_t key_length) : key_length_(key_length) {}
-
-  void add(const char* entry) {
-    const Slot s{RecordIndex::prefix_of({entry_payload(entry), key_length_}), entry};
-    const std::size_t size = kEntryHeaderSize + entry_length(entry);
-    if (tail_.empty() && entry[6] == kPut && (run_.empty() || less(run_.back(), s))) {
-      run_.push_back(s);
-      run_bytes_ += size;
-    } else {
-      if (tail_.empty() && expected_ > run_.size()) tail_.reserve(expected_ - run_.size());
-      tail_.push_back(s);
-      tail_bytes_ += size;
-      tail_puts_only_ = tail_puts_only_ && entry[6] == kPut;
-    }
-  }
-
-  // About how many entries the log holds, so the slots are not moved about.
-  void expect(std::size_t n) {
-    expected_ = n;
-    if (tail_.empty()) run_.reserve(n);
-  }
-
-  // The live records in key order into `live`; false when an entry
-  // contradicts the ones before it.
-  bool finish(Slots& live, std::uint64_t& live_bytes) {
-    if (tail_.empty()) {
-      live_bytes = run_bytes_;
-      live.swap(run_);
-      return true;
-    }
-    sort_by_prefix(tail_);
-    if (key_length_ > 8) {
-      // Keys that share their first eight bytes go by the rest, stably.
-      for (std::size_t i = 0, j; i < tail_.size(); i = j) {
-        for (j = i + 1; j < tail_.size() && tail_[j].prefix == tail_[i].prefix;) ++j;
-        if (j - i > 1)
-          std::stable_sort(tail_.begin() + static_cast<std::ptrdiff_t>(i),
-                           tail_.begin() + static_cast<std::ptrdiff_t>(j),
-                           [&](const Slot& a, const Slot& b) { return key(a) < key(b); });
-      }
-    }
-    live.clear();
-    live.reserve(run_.size() + tail_.size());
-    if (tail_puts_only_) {
-      // Puts only: each key once, and no entry need be looked at again.
-      std::size_t i = 0, j = 0;
-      while (i < run_.size() || j < tail_.size()) {
-        const bool from_run = j == tail_.size() || (i < run_.size() && less(run_[i], tail_[j]));
-        const Slot& next = from_run ? run_[i++] : tail_[j++];
-        if (!live.empty() && same_key(live.back(), next)) return false;
-        live.push_back(next);
-      }
-      live_bytes = run_bytes_ + tail_bytes_;
-      Slots().swap(run_);
-      Slots().swap(tail_);
-      return true;
-    }
-    live_bytes = 0;
-    std::size_t i = 0, j = 0;
-    while (i < run_.size() || j < tail_.size()) {
-      // The next key: the run's entry for it comes first in the log.
-      const Slot& next = j == tail_.size() || (i < run_.size() && !less(tail_[j], run_[i]))
-                             ? run_[i]
-                             : tail_[j];
-      const Slot k = next;
-      const char* current = nullptr;
-      if (i < run_.size() && same_key(run_[i], k)) current = run_[i++].entry;
-      for (; j < tail_.size() && same_key(tail_[j], k); ++j) {
-        const char* e = tail_[j].entry;
-        const bool present = current != nullptr;
-        switch (static_cast<unsigned char>(e[6])) {
-          case kPut:
-            if (present) return false;
-            current = e;
-            break;
-          case kReplace:
-            if (!present) return false;
-            current = e;
-            break;
-          default:
-            if (!present) return false;
-            current = nullptr;
-        }
-      }
-      if (current) {
-        live.push_back({k.prefix, current});
-        live_bytes += kEntryHeaderSize + entry_length(current);
-      }
-    }
-    Slots().swap(run_);
-    Slots().swap(tail_);
-    return true;
-  }
-
- private:
-  std::string_view key(const Slot& o) const { return {entry_payload(o.entry), key_length_}; }
-  bool less(const Slot& a, const Slot& b) const {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : key_length_ > 8 && key(a) < key(b);
-  }
-  bool same_key(const Slot& a, const Slot& b) const {
-    return a.prefix == b.prefix && (key_length_ <= 8 || key(a) == key(b));
-  }
-
-  std::size_t key_length_;
-  std::size_t expected_ = 0;
-  Slots run_, tail_;
-  std::uint64_t run_bytes_ = 0, tail_bytes_ = 0;
-  bool tail_puts_only_ = true;
-};
 
 // The offset of the first byte that is not zero, or n.
 std::size_t first_nonzero(const char* p, std::size_t n) {
@@ -270,13 +127,52 @@ bool is_torn_tail(const char* t, std::size_t n, std::size_t key_length) {
 // of the first entries of its first block.
 std::size_t estimated_entries(const char* block, std::size_t n, std::uint64_t body) {
   std::size_t at = 0, count = 0;
-  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0) {
+  while (count < 4096 && at + kEntryHeaderSize <= n && entry_length(block + at) != 0 &&
+         at + kEntryHeaderSize + entry_length(block + at) <= n) {
     count += block[at + 6] != kGroup;
     at += kEntryHeaderSize + entry_length(block + at);
   }
-  if (at == 0 || at > n) return 0;
+  if (at == 0) return 0;
   return static_cast<std::size_t>(static_cast<double>(count) / static_cast<double>(at) *
                                   static_cast<double>(body) * 1.05) + 16;
+}
+
+// A block's whole units and where in the file they start.
+struct BlockUnits {
+  const char* begin;
+  const char* end;
+  std::uint64_t file_offset;
+};
+
+std::size_t unit_length(const char* u) {
+  return u[6] == kGroup ? kGroupHeaderSize + get32(u + kEntryHeaderSize) : kEntryHeaderSize + entry_length(u);
+}
+
+// Where the first unit starts whose entries contradict those before it (a
+// put of a key present, a replace or delete of one absent), played in log
+// order; `none` when none does. Only a refused file comes here.
+std::uint64_t first_contradiction(const std::vector<BlockUnits>& blocks, std::size_t key_length,
+                                  std::uint64_t none) {
+  std::unordered_set<std::string_view> present;
+  auto contradicts = [&](const char* e) {
+    const std::string_view key(entry_payload(e), key_length);
+    switch (static_cast<unsigned char>(e[6])) {
+      case kPut: return !present.insert(key).second;
+      case kReplace: return present.count(key) == 0;
+      default: return present.erase(key) == 0;
+    }
+  };
+  for (const BlockUnits& b : blocks)
+    for (const char* u = b.begin; u < b.end; u += unit_length(u)) {
+      bool bad = false;
+      if (u[6] != kGroup)
+        bad = contradicts(u);
+      else
+        for (std::size_t i = kGroupHeaderSize; i < unit_length(u) && !bad; i += kEntryHeaderSize + entry_length(u + i))
+          bad = contradicts(u + i);
+      if (bad) return b.file_offset + static_cast<std::uint64_t>(u - b.begin);
+    }
+  return none;
 }
 
 LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size_t key_length,
@@ -300,42 +196,67 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
   // read of it; the block is filled a piece at a time, so that each piece is
   // checked while it is still in the cache. A unit that runs past the
   // block's end is carried to the start of the next block.
-  Replayer replay(key_length);
+  LogReplay replay(key_length);
+  // RecordIndex::prefix_of, from eight bytes read at once: the key's first
+  // bytes as the number's highest.
+  const std::uint64_t key_bytes = key_length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * key_length));
+  auto key_prefix = [key_bytes](const char* key) {
+    std::uint64_t v;
+    std::memcpy(&v, key, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v & key_bytes;
+  };
+  std::uint32_t cuts[kBatch + 1], crcs[kBatch];
   std::uint64_t read_to = kFileHeaderSize;  // file offset of the next byte to read
   char* block = nullptr;
   std::size_t block_cap = 0, block_len = 0, p = 0;
+  std::vector<BlockUnits> blocks;  // those before the current one
+  std::uint64_t blocks_at = kFileHeaderSize;  // the file offset of block[0]
   for (;;) {
     std::size_t n, need;
     for (;;) {
-      // Three entries on their own at a time, their CRCs computed side by side.
-      const char* e[3];
-      std::size_t len[3], at = p;
-      int k = 0;
-      for (; k < 3; ++k) {
+      // Entries on their own, as many as lie wholly in what has been read:
+      // their slots, then their CRCs all together.
+      // (No more entries than the bytes at hand can hold.)
+      std::size_t most = std::min(kBatch, (block_len - p) / (kEntryHeaderSize + 8));
+      Slot* slots = replay.room(most);
+      std::size_t count = 0, at = p;
+      for (; count < most; ++count) {
         std::uint16_t l;
-        if (block_len - at < kEntryHeaderSize || !plausible_header(block + at, key_length, l) ||
-            block[at + 7] != 0 || block[at + 6] == kGroup || block_len - at < kEntryHeaderSize + l)
+        const char* e = block + at;
+        // (Eight bytes of payload are at hand for the prefix.)
+        if (block_len - at < kEntryHeaderSize + 8 || !plausible_header(e, key_length, l) || e[7] != 0 ||
+            e[6] == kGroup || block_len - at < kEntryHeaderSize + l)
           break;
-        e[k] = block + at;
-        len[k] = l;
+        // The next entries start within the largest entry's length: their
+        // headers are on their way while this one is taken.
+        __builtin_prefetch(e + 8 * 64);
+        cuts[count] = static_cast<std::uint32_t>(at);
+        slots[count] = replay.slot(e, key_prefix(entry_payload(e)), e[6], kEntryHeaderSize + l);
         at += kEntryHeaderSize + l;
       }
-      if (k == 3) {
-        std::uint32_t crc[3];
-        crc32c_three(e[0] + 4, 4 + len[0], e[1] + 4, 4 + len[1], e[2] + 4, 4 + len[2], crc);
-        if (get32(e[0]) == crc32c_mask(crc[0]) && get32(e[1]) == crc32c_mask(crc[1]) &&
-            get32(e[2]) == crc32c_mask(crc[2])) {
-          for (const char* x : e) replay.add(x);
-          p = at;
-          continue;
-        }
+      cuts[count] = static_cast<std::uint32_t>(at);
+      if (count > 0) {
+        crc32c_pieces(block, cuts, count, crcs);
+        std::size_t good = 0;
+        while (good < count && get32(block + cuts[good]) == crc32c_mask(crcs[good])) ++good;
+        replay.take(good);
+        p = cuts[good];
+        if (good == count) continue;
       }
+      // A group, or an entry that does not check out or is not all there.
       if ((n = unit_at(block + p, block_len - p, key_length, need)) == 0) break;
+      auto add = [&](const char* e) {
+        std::size_t one = 1;
+        *replay.room(one) =
+            replay.slot(e, RecordIndex::prefix_of({entry_payload(e), key_length}), e[6], kEntryHeaderSize + entry_length(e));
+        replay.take(1);
+      };
       if (block[p + 6] != kGroup)
-        replay.add(block + p);
+        add(block + p);
       else
         for (std::size_t i = kGroupHeaderSize; i < n; i += kEntryHeaderSize + entry_length(block + p + i))
-          replay.add(block + p + i);
+          add(block + p + i);
       p += n;
     }
     const std::uint64_t unread = file_size - read_to;
@@ -345,6 +266,8 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
       const std::size_t size = static_cast<std::size_t>(
           std::min<std::uint64_t>(carry + unread, std::max(need, block ? kBlock : kFirstBlock)));
       char* next = arena.take_block(size);
+      if (block) blocks.push_back({block, block + p, blocks_at});
+      blocks_at = read_to - carry;
       if (carry) std::memcpy(next, block + p, carry);
       block = next;
       block_cap = size;
@@ -363,10 +286,17 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     block_len += piece;
   }
   r.log_end = read_to - (block_len - p);
+  if (block) blocks.push_back({block, block + p, blocks_at});
+  // An entry that contradicts those before it is the first damage, else
+  // whatever lies behind the log.
+  auto refuse = [&] {
+    r.damage_at = first_contradiction(blocks, key_length, r.log_end);
+    return r;
+  };
 
   // Behind the log's end: the bytes already at hand, and any not yet read.
   const std::uint64_t behind = file_size - r.log_end;
-  if (behind > kMaxTail) return r;
+  if (behind > kMaxTail) return refuse();
   const char* t = block + p;
   std::vector<char> rest;
   if (read_to < file_size) {
@@ -380,13 +310,13 @@ LoadResult load(FileLayer& files, int handle, std::uint64_t file_size, std::size
     t = rest.data();
   }
   if (behind > 0) {
-    if (!is_torn_tail(t, static_cast<std::size_t>(behind), key_length)) return r;
+    if (!is_torn_tail(t, static_cast<std::size_t>(behind), key_length)) return refuse();
     r.torn_tail = first_nonzero(t, static_cast<std::size_t>(behind)) < behind;
   }
 
-  Slots live;
-  if (!replay.finish(live, r.live_bytes)) return r;
-  index.assign_sorted(live.data(), live.size());
+  if (!replay.finish()) return refuse();
+  index.assign_sorted(replay.live(), replay.live_count());
+  r.live_bytes = replay.live_bytes();
   // New entries go behind the log in its last block.
   if (block) arena.resume(block + p);
   r.status = status::success;

@@ -13,12 +13,12 @@ class NotingFileLayer : public FileLayer {
  public:
   explicit NotingFileLayer(FileLayer& inner) : inner_(inner) {}
 
-  // The first failure since clear() (operation empty when none).
+  // The first failure since clear() (operation none when there was none).
   const FileError& first_failure() const { return first_; }
-  bool failed() const { return !first_.operation.empty(); }
-  // Notes a failure that is no call's: the contents ("check"), the kind of
-  // file ("type"), or a lock that kept moving ("lock").
-  void note(const char* operation, int error, std::uint64_t offset = 0);
+  bool failed() const { return first_.operation != FileOperation::none; }
+  // Notes a failure that is no call's: the contents (check), the kind of
+  // file (type), or a lock that kept moving (lock).
+  void note(FileOperation operation, int error, std::uint64_t offset = 0);
   void clear() {
     if (failed()) first_ = FileError{};
   }
@@ -49,7 +49,7 @@ class NotingFileLayer : public FileLayer {
   int sync_dir(const std::string& dir) override;
 
  private:
-  int noted(const char* operation, int error);
+  int noted(FileOperation operation, int error);
 
   FileLayer& inner_;
   FileError first_;

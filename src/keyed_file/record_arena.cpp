@@ -22,7 +22,7 @@ void RecordArena::release(const Block& b) {
 char* RecordArena::take_block(std::size_t n) {
   blocks_.reserve(blocks_.size() + 1);
   Block b{nullptr, n, Kind::heap};
-  if (n >= kLargeBlock && (b.bytes = map_huge_pages(n)) != nullptr) {
+  if (n >= kHugeFrom && (b.bytes = map_huge_pages(n)) != nullptr) {
     b.kind = Kind::pages;
   } else {
     b.bytes = static_cast<char*>(std::malloc(std::max<std::size_t>(n, 1)));

@@ -12,10 +12,13 @@ namespace gm {
 class RecordArena {
  public:
   static constexpr std::size_t kDefaultBlock = 64 * 1024;
-  // Blocks this large are given huge pages where the system has them: a
-  // walk in key order over a log written in any order then misses the
-  // address cache far less.
+  // Blocks grow up to this size.
   static constexpr std::size_t kLargeBlock = 4 * 1024 * 1024;
+  // Blocks of a huge page or more are given huge pages where the system has
+  // them: they cost a fault per huge page instead of one per small one, and
+  // a walk in key order over a log written in any order misses the address
+  // cache far less.
+  static constexpr std::size_t kHugeFrom = 2 * 1024 * 1024;
 
   RecordArena() = default;
   ~RecordArena();

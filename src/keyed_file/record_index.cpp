@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <utility>
 
+#include "keyed_file/huge_pages.h"
 #include "keyed_file/log_format.h"
 
 namespace gm {
@@ -20,7 +23,10 @@ RecordIndex::RecordIndex(RecordIndex&& other) noexcept
       version_(other.version_ + 1),
       table_(std::move(other.table_)),
       table_shift_(std::exchange(other.table_shift_, 64)),
-      table_used_(std::exchange(other.table_used_, 0)) {
+      table_used_(std::exchange(other.table_used_, 0)),
+      slab_(std::exchange(other.slab_, nullptr)),
+      slab_chunks_(std::exchange(other.slab_chunks_, 0)),
+      heap_chunks_(std::exchange(other.heap_chunks_, 0)) {
   other.chunks_.clear();
   other.firsts_.clear();
   other.table_.clear();
@@ -37,6 +43,9 @@ RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
     table_ = std::move(other.table_);
     table_shift_ = std::exchange(other.table_shift_, 64);
     table_used_ = std::exchange(other.table_used_, 0);
+    slab_ = std::exchange(other.slab_, nullptr);
+    slab_chunks_ = std::exchange(other.slab_chunks_, 0);
+    heap_chunks_ = std::exchange(other.heap_chunks_, 0);
     other.chunks_.clear();
     other.firsts_.clear();
     other.table_.clear();
@@ -44,8 +53,24 @@ RecordIndex& RecordIndex::operator=(RecordIndex&& other) noexcept {
   return *this;
 }
 
+RecordIndex::Chunk* RecordIndex::new_chunk() {
+  auto* c = new Chunk;
+  ++heap_chunks_;
+  return c;
+}
+
+void RecordIndex::free_chunk(Chunk* c) {
+  const std::less<const Chunk*> below;
+  if (slab_ && !below(c, slab_) && below(c, slab_ + slab_chunks_)) return;  // goes with the slab
+  delete c;
+  --heap_chunks_;
+}
+
 void RecordIndex::clear() {
-  for (Chunk* c : chunks_) delete c;
+  for (Chunk* c : chunks_) free_chunk(c);
+  if (slab_) HugePageAllocator<Chunk>().deallocate(slab_, slab_chunks_);
+  slab_ = nullptr;
+  slab_chunks_ = 0;
   chunks_.clear();
   firsts_.clear();
   size_ = 0;
@@ -54,7 +79,7 @@ void RecordIndex::clear() {
 }
 
 std::size_t RecordIndex::memory_bytes() const {
-  return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(Chunk*) +
+  return (heap_chunks_ + slab_chunks_) * sizeof(Chunk) + chunks_.capacity() * sizeof(Chunk*) +
          firsts_.capacity() * sizeof(std::uint64_t) + table_.capacity() * sizeof(std::uint64_t);
 }
 
@@ -156,7 +181,7 @@ void RecordIndex::insert_chunk(std::size_t at, Chunk* c) {
 }
 
 void RecordIndex::erase_chunk(std::size_t at) {
-  delete chunks_[at];
+  free_chunk(chunks_[at]);
   chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at));
   firsts_.erase(firsts_.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -167,7 +192,7 @@ void RecordIndex::insert(Cursor at, const char* entry) {
   ++size_;
   if (!table_.empty()) table_insert(s);
   if (chunks_.empty()) {
-    auto* c = new Chunk;
+    Chunk* c = new_chunk();
     c->slots[0] = s;
     c->count = 1;
     insert_chunk(0, c);
@@ -187,7 +212,7 @@ void RecordIndex::insert(Cursor at, const char* entry) {
   }
   Chunk* c = chunks_[ci];
   if (c->count == kCapacity) {
-    auto* n = new Chunk;
+    Chunk* n = new_chunk();
     if (ci + 1 == chunks_.size() && si == kCapacity) {
       // Appending in key order: start a new chunk and leave this one full.
       n->slots[0] = s;
@@ -219,10 +244,15 @@ void RecordIndex::append(const char* entry) {
 
 void RecordIndex::assign_sorted(const Slot* slots, std::size_t n) {
   clear();
-  chunks_.reserve((n + kCapacity - 1) / kCapacity);
-  firsts_.reserve(chunks_.capacity());
+  const std::size_t m = (n + kCapacity - 1) / kCapacity;
+  chunks_.reserve(m);
+  firsts_.reserve(m);
+  // One block for all of them: a large file's index then costs a few page
+  // faults rather than one per small page.
+  if (m) slab_ = HugePageAllocator<Chunk>().allocate(m);
+  slab_chunks_ = m;
   for (std::size_t i = 0; i < n; i += kCapacity) {
-    auto* c = new Chunk;
+    Chunk* c = new (slab_ + i / kCapacity) Chunk;
     c->count = static_cast<std::uint32_t>(std::min<std::size_t>(kCapacity, n - i));
     std::memcpy(c->slots, slots + i, c->count * sizeof(Slot));
     chunks_.push_back(c);

@@ -148,6 +148,8 @@ class RecordIndex {
   Cursor search(std::string_view key, bool strictly_greater) const;
   Slot make_slot(const char* entry) const;
   void insert_chunk(std::size_t at, Chunk* c);
+  Chunk* new_chunk();
+  void free_chunk(Chunk* c);
   void erase_chunk(std::size_t at);
 
   // The hash table of exact keys: open addressing with linear probing.
@@ -172,6 +174,11 @@ class RecordIndex {
   mutable unsigned table_shift_ = 64;
   mutable std::size_t table_used_ = 0;  // slots holding a record or marked gone
   mutable bool table_refused_ = false;  // an address did not fit: no table
+  // The chunks made by assign_sorted lie in one block, given back only by
+  // clear(); the others are allocated one by one.
+  Chunk* slab_ = nullptr;
+  std::size_t slab_chunks_ = 0;
+  std::size_t heap_chunks_ = 0;
 };
 
 }  // namespace gm

@@ -17,7 +17,7 @@ std::string open_failure_text(FileStatus status) {
 std::string open_failure_text(FileStatus status, const FileError& error) {
   // The lock was had each time, on a file the name had left by then: not
   // in use, but renamed over again and again.
-  if (status == status::file_locked && error.operation == "moving")
+  if (status == status::file_locked && error.operation == FileOperation::moving)
     return "kept being replaced by another file while it was opened (something keeps renaming files onto "
            "this name); try again";
   return open_failure_text(status);

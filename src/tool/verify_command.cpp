@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -7,18 +8,20 @@
 #include "tool/memlet_check.h"
 #include "tool/open_memlet_file.h"
 #include "tool/tool_commands.h"
-#include "tool/verify_log.h"
 
 namespace gm::tool {
 
 int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std::ostream& err) {
-  const LogReport log = check_log(files, path);
-  if (!log.status.ok() && log.status != status::file_damaged) {
-    // The keyed file's own open tells the reason (the lock holder, the errno).
-    KeyedFile why(files, Durability::scratch);
-    const bool told = !why.open_input(path, memlet_key_length).ok();
-    err << "gomemlet-tool: " << path << ": " << open_failure_text(log.status)
-        << (told ? ": " + describe(why.last_error()) : "") << "\n";
+  // Read-only under a shared lock, so never while the program holds it; the
+  // open reads the whole log and checks every entry.
+  KeyedFile file(files, Durability::scratch);
+  const FileStatus opened = file.open_input(path, memlet_key_length);
+  if (!opened.ok() && opened != status::file_damaged) {
+    // The keyed file's reason beside it (the lock holder, the errno), where
+    // the text says no more than "in use".
+    const FileError& why = file.last_error();
+    err << "gomemlet-tool: " << path << ": " << open_failure_text(opened, why)
+        << (why.operation == FileOperation::moving ? "" : ": " + describe(why)) << "\n";
     return 2;
   }
   int problems = 0;
@@ -26,22 +29,21 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     out << path << ": " << where << ": " << what << "\n";
     ++problems;
   };
-  if (log.bad_header) {
-    problem("byte 0", "not a memlet file: the keyed file header is missing or damaged");
+  if (!opened.ok()) {
+    // Damage at byte 0 is the file's header (or the file as a whole).
+    const std::uint64_t damage_at = file.last_error().offset;
+    if (damage_at == 0)
+      problem("byte 0", "not a memlet file: the keyed file header is missing or damaged");
+    else
+      problem("byte " + std::to_string(damage_at),
+              "log entry damaged, or contradicting the entries before it; nothing behind it can be read");
     return 1;
   }
-  if (!log.status.ok()) {
-    problem("byte " + std::to_string(log.damage_at),
-            "log entry damaged, or contradicting the entries before it; nothing behind it can be read");
-    return 1;
-  }
+  const KeyedFile::LogSummary log = file.log_summary();
   if (log.torn_tail) {
     problem("bytes " + std::to_string(log.log_end) + "-" + std::to_string(log.file_size),
             "the last write did not finish (a crash); GO-MEMLET drops it at its next open");
   }
-
-  KeyedFile file(files, Durability::scratch);
-  if (!open_memlet_file_input(file, path, err)) return 2;
 
   std::string record;
   std::string last_number, last_number_shown;

@@ -1,7 +1,10 @@
 // The CRC that guards every log entry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "keyed_file/crc32c.h"
 
@@ -25,28 +28,37 @@ std::uint32_t reference_crc(const char* p, std::size_t n) {
   return ~c;
 }
 
-// Three runs side by side, and runs one at a time, give the CRC of each, whichever is the
-// shortest or longest, down to empty runs and lengths not a multiple of 8.
-TEST(Crc32c, ThreeAtOnceAndOneAtATimeMatchTheDefinition) {
+// One at a time, every length of tail, from every alignment.
+TEST(Crc32c, OneAtATimeMatchesTheDefinition) {
   std::string bytes(1400, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
-  const std::size_t lengths[][3] = {{0, 0, 0},     {1, 2, 3},     {3, 2, 1},       {8, 8, 8},
-                                    {7, 15, 16},   {437, 38, 9},  {38, 437, 200},  {200, 38, 437},
-                                    {437, 437, 5}, {5, 437, 437}, {100, 101, 102}, {433, 434, 435}};
-  for (const auto& n : lengths) {
-    const char* a = bytes.data() + 1;
-    const char* b = bytes.data() + 450;
-    const char* c = bytes.data() + 903;
-    std::uint32_t out[3];
-    crc32c_three(a, n[0], b, n[1], c, n[2], out);
-    EXPECT_EQ(out[0], reference_crc(a, n[0])) << n[0] << " " << n[1] << " " << n[2];
-    EXPECT_EQ(out[1], reference_crc(b, n[1])) << n[0] << " " << n[1] << " " << n[2];
-    EXPECT_EQ(out[2], reference_crc(c, n[2])) << n[0] << " " << n[1] << " " << n[2];
-  }
-  // One at a time, every length of tail, from every alignment.
   for (std::size_t at = 0; at < 8; ++at)
     for (std::size_t n = 0; n < 40; ++n)
       EXPECT_EQ(crc32c(bytes.data() + at, n), reference_crc(bytes.data() + at, n)) << at << " " << n;
+}
+
+// Pieces back to back, as many as a log's block holds or as few as one, of
+// every length from the shortest to longer than a register is moved over
+// by multiplication, and windows that hold one piece.
+TEST(Crc32c, PiecesBackToBackEachGiveTheirOwn) {
+  std::mt19937 rng(5);
+  std::string bytes(3 << 20, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  struct Case {
+    std::size_t count, shortest, longest;
+  } cases[] = {{1, 8, 8}, {1, 12, 12}, {5, 14, 437}, {6, 14, 437}, {7, 8, 16}, {4000, 14, 437},
+               {300, 8, 2000}, {40, 30000, 70000}, {2000, 1020, 1032}, {1000, 8, 9}};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> cuts{static_cast<std::uint32_t>(rng() % 64)};
+    for (std::size_t i = 0; i < c.count; ++i)
+      cuts.push_back(cuts.back() + static_cast<std::uint32_t>(c.shortest + rng() % (c.longest - c.shortest + 1)));
+    ASSERT_LE(cuts.back(), bytes.size());
+    std::vector<std::uint32_t> out(c.count);
+    crc32c_pieces(bytes.data(), cuts.data(), c.count, out.data());
+    for (std::size_t i = 0; i < c.count; ++i)
+      ASSERT_EQ(out[i], reference_crc(bytes.data() + cuts[i] + 4, cuts[i + 1] - cuts[i] - 4))
+          << c.count << " pieces of " << c.shortest << "-" << c.longest << ": piece " << i;
+  }
 }
 
 }  // namespace

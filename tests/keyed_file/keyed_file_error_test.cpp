@@ -33,7 +33,7 @@ TEST(LastError, NamesTheLockHolderOfALockedFile) {
   for (bool input : {false, true}) {
     EXPECT_EQ(st(input ? second.open_input("F.DAT", 6) : second.open_io("F.DAT", 6)), "92");
     const FileError& e = second.last_error();
-    EXPECT_EQ(e.operation, "lock");
+    EXPECT_EQ(operation_name(e.operation), "lock");
     EXPECT_EQ(e.error, EWOULDBLOCK);
     EXPECT_EQ(e.lock_holder, static_cast<long>(::getpid()));
     EXPECT_EQ(describe(e),
@@ -74,7 +74,7 @@ TEST(LastError, TellsWhatIsWrongWithTheNameOrTheContents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(st(c.input ? f.open_input(c.name, 6) : f.open_io(c.name, 6)), c.status);
-    EXPECT_EQ(f.last_error().operation, c.operation);
+    EXPECT_EQ(operation_name(f.last_error().operation), c.operation);
     EXPECT_EQ(f.last_error().error, c.error);
     EXPECT_EQ(f.last_error().offset, c.offset);
     EXPECT_EQ(describe(f.last_error()), c.words);
@@ -85,7 +85,7 @@ TEST(LastError, TellsWhatIsWrongWithTheNameOrTheContents) {
   EXPECT_EQ(describe(f.last_error()), "not a memlet file or damaged");
   // An open that succeeds clears it.
   EXPECT_EQ(st(f.open_io("F.DAT", 6)), "00");
-  EXPECT_EQ(f.last_error().operation, "");
+  EXPECT_EQ(operation_name(f.last_error().operation), "");
   EXPECT_EQ(f.last_error().error, 0);
 }
 
@@ -98,7 +98,7 @@ TEST(LastError, KeepsTheFailedCallOfAChangeUntilTheNextFailure) {
 
   files.fail(FileCall::pwrite, 1, ENOSPC);
   EXPECT_EQ(st(f.write(record_of("000002", 400))), "24");
-  EXPECT_EQ(f.last_error().operation, "write");
+  EXPECT_EQ(operation_name(f.last_error().operation), "write");
   EXPECT_EQ(describe(f.last_error()), "no space left on device while writing the file");
   // Answers and successes leave it as it is.
   EXPECT_EQ(st(f.remove("000009")), "23");
@@ -112,7 +112,7 @@ TEST(LastError, KeepsTheFailedCallOfAChangeUntilTheNextFailure) {
   EXPECT_EQ(st(f.replace(record_of("000001", 90))), "98");
   EXPECT_EQ(describe(f.last_error()), "input/output error while syncing the file");
   EXPECT_EQ(st(f.remove("000001")), "98");
-  EXPECT_EQ(f.last_error().operation, "sync");
+  EXPECT_EQ(operation_name(f.last_error().operation), "sync");
   EXPECT_EQ(f.last_error().error, EIO);
 
   EXPECT_EQ(st(f.write("12")), "98");

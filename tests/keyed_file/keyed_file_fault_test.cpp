@@ -169,7 +169,7 @@ TEST_F(KeyedFileFaults, AFailedSyncThatCannotBeUndoneMayHaveStoredTheChange) {
   files.fail(FileCall::sync, 1, EIO);
   files.fail(FileCall::truncate, 1, EIO);
   EXPECT_EQ(st(file.write(record_of("000009", 30))), "98");
-  EXPECT_EQ(file.last_error().operation, "sync");
+  EXPECT_EQ(operation_name(file.last_error().operation), "sync");
   EXPECT_EQ(st(file.write(record_of("000008", 30))), "98");
   EXPECT_EQ(st(file.close()), "00");
   // Here the entry stayed whole: "not stored" would have been untrue.

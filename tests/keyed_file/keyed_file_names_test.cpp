@@ -71,7 +71,7 @@ TEST(SecondOpener, IsRefusedWhateverTheHolderDoesBetweenItsCalls) {
       KeyedFile second(files, Durability::synced);
       EXPECT_EQ(st(open_as(second, how, "F.DAT")), "92");
       EXPECT_FALSE(second.is_open());
-      EXPECT_EQ(second.last_error().operation, "lock");
+      EXPECT_EQ(operation_name(second.last_error().operation), "lock");
       // Everything the holder acknowledges is in the file with the name.
       ASSERT_EQ(st(holder.write(record_of("000007", 50))), "00");
       ASSERT_EQ(st(holder.close()), "00");

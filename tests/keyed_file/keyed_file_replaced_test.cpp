@@ -93,7 +93,7 @@ class NameGivenAway : public ::testing::TestWithParam<Change> {
   // name holds `before` (what the second opener found) and its record.
   void expect_first_opener_stopped(KeyedFile& a, const std::vector<std::string>& before) {
     for (const Change& c : changes()) EXPECT_EQ(st(c.make(a)), "99") << c.name;
-    EXPECT_EQ(a.last_error().operation, "replaced");
+    EXPECT_EQ(operation_name(a.last_error().operation), "replaced");
     EXPECT_EQ(describe(a.last_error()), "the name now leads to another file (replaced by another program)");
     // What it holds can still be read.
     std::string r;

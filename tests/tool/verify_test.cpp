@@ -62,6 +62,17 @@ TEST_F(Verify, FlippedBitIsFoundAtItsEntry) {
   EXPECT_NE(r.out.find("byte " + std::to_string(entry) + ":"), std::string::npos) << entry << " " << r.out;
 }
 
+TEST_F(Verify, APutOfAKeyAlreadyThereIsFoundAtItsEntry) {
+  // The 30th memlet's entry written once more at the log's end.
+  const std::size_t entry = bytes.find(records[30]) - 8;
+  test::TempDir::write_file("M.DAT", bytes + bytes.substr(entry, 8 + records[30].size()));
+  const Result r = run(files, {"verify", "M.DAT"});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("M.DAT: byte " + std::to_string(bytes.size()) + ": log entry damaged, or contradicting"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(Verify, ForeignFileIsNotAMemletFile) {
   test::TempDir::write_file("M.DAT", "Dear diary, today I wrote a memlet by hand.\n");
   const Result r = run(files, {"verify", "M.DAT"});
