@@ -18,7 +18,7 @@
 #include "keyed_file/keyed_file.h"
 #include "memlets/inquiry.h"
 #include "memlet_file/memlet_file.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "app/run_state.h"
 
 namespace {

@@ -18,11 +18,10 @@
 namespace gm {
 
 struct RunState : ListingRun, PurgeRun {
-  // Hands the painters of the screens to the floors below.
-  RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_);
-
-  // Main screen.
-  char action_letter = 'A';
+  RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
+      : MemletRun(console_, clock_, printer_, files_),
+        ListingRun(console_, clock_, printer_, files_),
+        PurgeRun(console_, clock_, printer_, files_) {}
 
   // Start-up.
   Field<30> memlet_file_name;

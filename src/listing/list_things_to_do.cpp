@@ -10,7 +10,9 @@
 #include "listing/report.h"
 #include "listing/work_file.h"
 #include "records/work_record.h"
+#include "memlet_file/main_screen.h"
 #include "memlet_file/memlet_file.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -86,8 +88,8 @@ void list_things_to_do(ListingRun& s) {
   // with other names, or one that is not a work file (a memlet file under
   // the name): only a work file of its own is emptied.
   work_file.set_follow_links(false);
+  const ScreenOwner request_screen(s, '2', [&s] { paint_listing_request(s); });
   for (;;) {
-    s.current_screen = '2';
     PrinterSession printer(s.printer);
     s.listing.work_status = work_file.open_output(work_file_name, work_key_length);
     if (!s.listing.work_status.ok()) {

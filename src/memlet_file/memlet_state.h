@@ -31,7 +31,14 @@ struct MemletState {
 // the name finds them all; reading it needs no such call.
 inline MemletRecord& edit_current_memlet(MemletState& s) { return s.current_memlet; }
 
-struct MemletRun : ScreenState, MemletState {
+// The main screen's own state, beside the memlet it shows.
+struct MainScreen {
+  // The ACTION field: the last character typed into it, valid or not; Esc
+  // stores E. Enter alone repeats the last action.
+  char action_letter = 'A';
+};
+
+struct MemletRun : ScreenState, MainScreen, MemletState {
   MemletRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
       : ScreenState(console_, clock_, printer_, files_), MemletState(files_) {}
 };

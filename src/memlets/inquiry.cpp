@@ -3,7 +3,7 @@
 #include "memlets/maintenance.h"
 #include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "ui/terminal.h"
 
 namespace gm {

@@ -1,5 +1,5 @@
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "ui/entry_keys.h"
 #include "ui/terminal.h"
 

@@ -8,7 +8,8 @@ namespace gm {
 
 // The whole action; always gives the main screen back.
 void purge_memlets(PurgeRun& s);
-// The purge request screen (the help viewer repaints it for screen "3").
+// The purge request screen, screen "3": help gives it back while the purge
+// owns it.
 void paint_purge_screen(PurgeRun& s);
 // Reads purge_date at (19, 43) until it is accepted or Esc; returns the key
 // code of the last entry.

@@ -1,6 +1,8 @@
+#include "memlet_file/main_screen.h"
 #include "memlet_file/memlet_file.h"
 #include "purge/purge.h"
 #include "purge/purge_rule.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -26,7 +28,7 @@ void report_reading_error(PurgeRun& s) {
 }  // namespace
 
 void purge_memlets(PurgeRun& s) {
-  s.current_screen = '3';
+  const ScreenOwner request_screen(s, '3', [&s] { paint_purge_screen(s); });
   paint_purge_screen(s);
   set_purge_date_to_today(s);
   if (enter_purge_date(s) == key_code::esc) {

@@ -7,6 +7,9 @@
 #include <iterator>
 
 #include "app/main_screen.h"
+#include "listing/list_things_to_do.h"
+#include "purge/purge.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "screen_text.h"
@@ -285,7 +288,7 @@ TEST_F(HelpViewerTest, TheMainScreenComesBackWithTheCurrentMemlet) {
 TEST_F(HelpViewerTest, FromTheListingRequestThatScreenIsRepainted) {
   TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
   run.console.press(keys::enter);
-  run.state->current_screen = '2';
+  const ScreenOwner listing(*run.state, '2', [&] { paint_listing_request(*run.state); });
   show_help(*run.state);
   EXPECT_NE(run.screen().row_text(9).find("PRODUCE LISTING OF THINGS TO DO BY DAY"), std::string::npos)
       << run.screen().dump();
@@ -295,7 +298,7 @@ TEST_F(HelpViewerTest, FromTheListingRequestThatScreenIsRepainted) {
 TEST_F(HelpViewerTest, FromThePurgeRequestThatScreenIsRepainted) {
   TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
   run.console.press(keys::enter);
-  run.state->current_screen = '3';
+  const ScreenOwner purge(*run.state, '3', [&] { paint_purge_screen(*run.state); });
   show_help(*run.state);
   EXPECT_NE(run.screen().row_text(9).find("PURGE MEMLET FILE OF OLD DATES"), std::string::npos)
       << run.screen().dump();

@@ -13,7 +13,7 @@
 
 #include "support/memlet_fixture.h"
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "support/fault_file_layer.h"
 #include "support/proof_memlet_file.h"
 

@@ -3,7 +3,7 @@
 #include "support/memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 
 namespace gm::test {
 namespace {

@@ -14,11 +14,9 @@ namespace {
 class FileFailureTest : public MemletFixture {
  protected:
   void SetUp() override {
-    run.state.reset();
     auto layer = std::make_unique<FailingWritesLayer>();
     faults = layer.get();
-    run.files = std::move(layer);
-    run.state = std::make_unique<RunState>(run.console, run.clock, run.printer, *run.files);
+    run.use_layer(std::move(layer));
     run.open_memlets(three_memlets());
     // Remember what the message line shows at each key read.
     console().before_read = [this](ScriptedConsole& c) { lines.push_back(c.screen().text(24, 15, 52)); };

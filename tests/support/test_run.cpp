@@ -2,17 +2,25 @@
 
 #include <stdexcept>
 
+#include "app/main_screen.h"
 #include "keyed_file/keyed_file.h"
 
 namespace gm::test {
 
-TestRun::TestRun() : files(std::make_unique<PosixFileLayer>()) {
-  state = std::make_unique<RunState>(console, clock, printer, *files);
-}
+TestRun::TestRun() { use_layer(std::make_unique<PosixFileLayer>()); }
 
 TestRun::~TestRun() {
   if (state) state->memlet_file.close();
+  main_screen.reset();
   state.reset();
+}
+
+void TestRun::use_layer(std::unique_ptr<FileLayer> layer) {
+  main_screen.reset();
+  state.reset();
+  files = std::move(layer);
+  state = std::make_unique<RunState>(console, clock, printer, *files);
+  main_screen = std::make_unique<ScreenOwner>(*state, '1', [s = state.get()] { repaint_main_screen(*s); });
 }
 
 void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string_view last_number,
@@ -39,9 +47,7 @@ void TestRun::open_memlets(const std::vector<MemletValues>& memlets, std::string
 }
 
 void TestRun::reopen_through(std::unique_ptr<FileLayer> layer, const std::string& name) {
-  state.reset();
-  files = std::move(layer);
-  state = std::make_unique<RunState>(console, clock, printer, *files);
+  use_layer(std::move(layer));
   if (!state->memlet_file.open_io(name, memlet_key_length).ok()) throw std::runtime_error("open_io");
   std::string control;
   (void)state->memlet_file.read(control_record_key, control);

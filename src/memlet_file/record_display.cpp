@@ -1,4 +1,4 @@
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 
 #include "memlet_file/memlet_file.h"
 #include "ui/terminal.h"
@@ -26,7 +26,7 @@ void show_memlet_number(ScreenState& s, std::string_view number) {
   write_at(s, 6, 48, zero_suppressed_number(number));
 }
 
-void show_memlet(MemletRun& s) {
+void show_memlet_fields(MemletRun& s) {
   const MemletRecord& m = s.current_memlet;
   s.memlet_shown = true;
   // 09 shows as " 9" and 00 as blanks; the minute is shown as stored.
@@ -38,7 +38,11 @@ void show_memlet(MemletRun& s) {
   write_at(s, 8, 58, m.date_month.view());
   write_at(s, 8, 61, m.date_day.view());
   write_at(s, 8, 64, m.date_year.view());
+}
 
+void show_memlet(MemletRun& s) {
+  show_memlet_fields(s);
+  const MemletRecord& m = s.current_memlet;
   const auto n = static_cast<std::size_t>(stored_description_length(m));
   s.description_buffer.fill(' ');
   m.description.view().copy(s.description_buffer.data(), n);

@@ -1,4 +1,4 @@
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 
 #include <gtest/gtest.h>
 
