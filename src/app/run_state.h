@@ -21,7 +21,12 @@ struct RunState : ListingRun, PurgeRun {
   RunState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
       : MemletRun(console_, clock_, printer_, files_),
         ListingRun(console_, clock_, printer_, files_),
-        PurgeRun(console_, clock_, printer_, files_) {}
+        PurgeRun(console_, clock_, printer_, files_),
+        files(files_) {}
+
+  // The files of start-up: the control file, the memlet file's name and
+  // its neighbours.
+  FileLayer& files;
 
   // Start-up.
   Field<30> memlet_file_name;

@@ -36,6 +36,15 @@ class PrinterSession {
   bool open_ = true;
 };
 
+// The work file lasts as long as the run; it is closed on every way out of
+// a request as well, so that no listing leaves it open (and locked).
+struct ClosedAtEnd {
+  KeyedFile& file;
+  ~ClosedAtEnd() {
+    if (file.is_open()) (void)file.close();
+  }
+};
+
 void read_today(ListingRun& s) {
   const CalendarDate d = s.clock.today();
   Field<6>& today = s.listing.today;
@@ -82,17 +91,13 @@ void show_working(ListingRun& s) {
 }  // namespace
 
 void list_things_to_do(ListingRun& s) {
-  KeyedFile work_file(s.files, Durability::scratch);
-  // The work file is emptied at every request: a link under its name (to a
-  // memlet file, say) is refused rather than followed, and so is a file
-  // with other names, or one that is not a work file (a memlet file under
-  // the name): only a work file of its own is emptied.
-  work_file.set_follow_links(false);
+  KeyedFile& work_file = s.listing.work_file.file;
+  const ClosedAtEnd work_file_closed{work_file};
   const ScreenOwner request_screen(s, '2', [&s] { paint_listing_request(s); });
   for (;;) {
     PrinterSession printer(s.printer);
-    s.listing.work_status = work_file.open_output(work_file_name, work_key_length);
-    if (!s.listing.work_status.ok()) {
+    s.listing.work_file.status = work_file.open_output(work_file_name, work_key_length);
+    if (!s.listing.work_file.status.ok()) {
       // Nothing could be listed: say so rather than show an empty report.
       show_message_and_wait(s, error_opening_work_file);
       printer.close();
@@ -130,16 +135,16 @@ void list_things_to_do(ListingRun& s) {
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();
     s.listing.walk_used = MemletRecord::max_length;  // current_memlet as others left it
-    while (s.end_of_file_flag != 'Y') select_memlets(s, work_file);
+    while (s.end_of_file_flag != 'Y') select_memlets(s);
 
     (void)work_file.close();
-    s.listing.work_status = work_file.open_input(work_file_name, work_key_length);
+    s.listing.work_file.status = work_file.open_input(work_file_name, work_key_length);
     // From the first key; an empty work file leaves the position at its end.
-    if (s.listing.work_status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
+    if (s.listing.work_file.status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
     s.end_of_file_flag = 'N';
     s.listing.last_date.fill(' ');
     s.listing.line_counter = 61;
-    print_report(s, work_file);
+    print_report(s);
 
     if (!start_behind_control_record(s).ok()) show_message(s, error_reading_memlet_file);
     printer.close();

@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <string>
 
+#include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
+#include "keyed_file/keyed_file.h"
 #include "records/calendar.h"
 #include "records/listing_day.h"
 #include "listing/listing_day_index.h"
@@ -14,8 +16,20 @@
 
 namespace gm {
 
+// GOMEMLET.WRK, emptied at every request, and its last status. A link under
+// its name (to a memlet file, say) is refused rather than followed, and so
+// is a file with other names, or one that is not a work file (a memlet file
+// under the name): only a work file of its own is emptied.
+struct WorkFile {
+  explicit WorkFile(FileLayer& files) : file(files, Durability::scratch) { file.set_follow_links(false); }
+  KeyedFile file;
+  FileStatus status;
+};
+
 // What the day listing keeps from one request to the next.
 struct ListingState {
+  explicit ListingState(FileLayer& files) : work_file(files) {}
+
   // The request.
   char output_choice = 'S';  // 'S' screen or 'P' printer; the last accepted
   Field<6> start_date;       // MMDDYY
@@ -33,10 +47,9 @@ struct ListingState {
   ListingDays listing_days;
   ListingDayIndex day_index;
 
-  // The work records of the walk not yet written, and the work file's last
-  // status.
+  // The work file, and the work records of the walk not yet written to it.
+  WorkFile work_file;
   WorkBatch work_batch;
-  FileStatus work_status;
   // The walk's record areas, kept from one memlet to the next so that each
   // memlet only writes the bytes it uses: the memlet file's read buffer, how
   // much of current_memlet may hold more than spaces, and the work record
@@ -54,7 +67,7 @@ struct ListingState {
 // whole run, which is also the purge's, holds one of it.
 struct ListingRun : virtual MemletRun {
   ListingRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : MemletRun(console_, clock_, printer_, files_) {}
+      : MemletRun(console_, clock_, printer_, files_), listing(files_) {}
   ListingState listing;
 };
 

@@ -43,20 +43,21 @@ void put_description_line(const ListingRun& s, int k, Field<74>& line) {
 
 }  // namespace
 
-void print_report(ListingRun& s, KeyedFile& work_file) {
+void print_report(ListingRun& s) {
   Report report;
-  while (s.end_of_file_flag != 'Y') report_record(s, work_file, report);
+  while (s.end_of_file_flag != 'Y') report_record(s, report);
 }
 
-void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
+void report_record(ListingRun& s, Report& report) {
   std::string& stored = report.stored;
-  s.listing.work_status = work_file.read_next(stored);
-  if (s.listing.work_status.end_of_file()) {
+  WorkFile& work_file = s.listing.work_file;
+  work_file.status = work_file.file.read_next(stored);
+  if (work_file.status.end_of_file()) {
     s.end_of_file_flag = 'Y';
     pause_screen(s);
     return;
   }
-  if (!s.listing.work_status.ok()) {
+  if (!work_file.status.ok()) {
     // Reading on could only return the same failure, or skip records
     // unnoticed: the report ends here, and says so.
     s.end_of_file_flag = 'Y';

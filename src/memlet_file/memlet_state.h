@@ -40,7 +40,7 @@ struct MainScreen {
 
 struct MemletRun : ScreenState, MainScreen, MemletState {
   MemletRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : ScreenState(console_, clock_, printer_, files_), MemletState(files_) {}
+      : ScreenState(console_, clock_, printer_), MemletState(files_) {}
 };
 
 }  // namespace gm

@@ -1,7 +1,6 @@
 #pragma once
 // The part of the run the screen toolkit works on: the world outside and the
 // conventions every screen shares.
-#include "keyed_file/file_layer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -12,8 +11,8 @@ namespace gm {
 class ScreenOwner;
 
 struct ScreenState {
-  ScreenState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : console(console_), clock(clock_), printer(printer_), files(files_) {}
+  ScreenState(Console& console_, Clock& clock_, Printer& printer_)
+      : console(console_), clock(clock_), printer(printer_) {}
   // Owners of screens point back at it (ui/screen_owner.h), so it is never
   // copied.
   ScreenState(const ScreenState&) = delete;
@@ -23,7 +22,6 @@ struct ScreenState {
   Console& console;
   Clock& clock;
   Printer& printer;
-  FileLayer& files;
 
   // Screen conventions.
   Field<52> message_text;

@@ -92,6 +92,19 @@ TEST(ListingRun, EachRequestStartsWithAnEmptyWorkFile) {
                                                      work_key("860505", "", "000008")}));
 }
 
+// The work file lasts as long as the run, and no request leaves it open:
+// not even one whose keys end in the middle, as a hang-up ends the run.
+TEST(ListingRun, InputEndingInTheMiddleLeavesTheWorkFileClosed) {
+  ListingTestRun r;
+  r.open_memlets(two_memlets);
+  r.enter_or_type("010186");  // then no key for the end date
+  EXPECT_THROW(r.list(), InputEnded);
+  EXPECT_FALSE(r.state->listing.work_file.file.is_open());
+  r.request("010186", "", 'P');
+  r.list();
+  EXPECT_EQ(r.work_keys().size(), 1u) << "the next request opens it again";
+}
+
 TEST(ListingRun, TheCalendarIsBuiltOnlyByTheFirstListing) {
   ListingTestRun r;
   r.open_memlets({{"000001", "", "MON^", "^^^^^^", "MONDAYS"}});

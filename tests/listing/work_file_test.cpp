@@ -145,7 +145,7 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
 // The walk on its own, for its failures.
 class WalkTest : public ::testing::Test {
  protected:
-  WalkTest() : s(*run.state), work(*run.files, Durability::scratch) {
+  WalkTest() : s(*run.state), work(s.listing.work_file.file) {
     run.open_memlets({{"000001", "", "", "^^^^^^", "ONE"}, {"000002", "", "", "^^^^^^", "TWO"}});
     build_calendar(s.listing.calendar);
     Field<6> start("010101");  // 01/01/86 with its year offset
@@ -160,7 +160,7 @@ class WalkTest : public ::testing::Test {
   int walk() {
     int calls = 0;
     while (s.end_of_file_flag != 'Y' && calls < 10) {
-      select_memlets(s, work);
+      select_memlets(s);
       ++calls;
     }
     work.close();
@@ -168,7 +168,7 @@ class WalkTest : public ::testing::Test {
   }
   ListingTestRun run;
   RunState& s;
-  KeyedFile work;
+  KeyedFile& work;
 };
 
 TEST_F(WalkTest, AWholeWalkReadsEachMemletOnceThenEnds) {
