@@ -39,25 +39,25 @@ bool run_action(RunState& s, char letter) {
 }  // namespace
 
 void dispatch_action(RunState& s) {
-  std::span<char> letter(&s.action_letter, 1);
+  std::span<char> letter(&s.main_screen.action_letter, 1);
   for (;;) {
     highlight_field(s, action_row, action_column, std::string_view(letter.data(), 1));
     const int code = accept_field(s, letter, FieldKind::text);
     const KeyOutcome outcome = answer_key(s, code);
     if (outcome == KeyOutcome::leave) {
-      s.action_letter = 'E';
+      s.main_screen.action_letter = 'E';
       return;
     }
     if (outcome == KeyOutcome::again) continue;
     write_at(s, action_row, action_column, std::string_view(letter.data(), 1));
     show_message(s, banner_text);
-    if (run_action(s, s.action_letter)) return;
+    if (run_action(s, s.main_screen.action_letter)) return;
     // The wrong letter stays in the field, so Enter shows the message again.
     show_message_and_wait(s, kMustBeAction);
   }
 }
 
-void repaint_main_screen(MemletRun& s) {
+void repaint_main_screen(MemletRun s) {
   paint_main_screen(s);
   show_memlet(s);
 }
@@ -69,7 +69,7 @@ void run_main_screen(RunState& s) {
   paint_main_screen(s);
   do {
     dispatch_action(s);
-  } while (!is_end(s.action_letter));
+  } while (!is_end(s.main_screen.action_letter));
 }
 
 }  // namespace gm

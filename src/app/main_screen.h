@@ -10,6 +10,6 @@ void run_main_screen(RunState& s);
 void dispatch_action(RunState& s);
 // The main screen as help gives it back: painted afresh, with the memlet
 // that the record area holds.
-void repaint_main_screen(MemletRun& s);
+void repaint_main_screen(MemletRun s);
 
 }  // namespace gm

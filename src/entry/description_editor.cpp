@@ -19,8 +19,8 @@ constexpr std::string_view delete_not_active = "DELETE NOT ACTIVE FOR THIS RELEA
 
 class DescriptionEditor {
  public:
-  explicit DescriptionEditor(MemletRun& s)
-      : s_(s), buffer_(s.description_buffer), main_screen_(s, '1', [this] { repaint(); }) {}
+  explicit DescriptionEditor(MemletRun s)
+      : s_(s), buffer_(s.memlet.description_buffer), main_screen_(s, '1', [this] { repaint(); }) {}
   int run();
 
  private:
@@ -43,7 +43,7 @@ class DescriptionEditor {
   void repaint();
   int read_key();
 
-  MemletRun& s_;
+  MemletRun s_;
   Field<400>& buffer_;
   EditorState e_;
   // While the editor runs, help gives the main screen back through it.
@@ -213,6 +213,6 @@ int DescriptionEditor::run() {
 
 }  // namespace
 
-int edit_description(MemletRun& s) { return DescriptionEditor(s).run(); }
+int edit_description(MemletRun s) { return DescriptionEditor(s).run(); }
 
 }  // namespace gm

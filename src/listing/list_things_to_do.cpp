@@ -45,8 +45,8 @@ struct ClosedAtEnd {
   }
 };
 
-void read_today(ListingRun& s) {
-  const CalendarDate d = s.clock.today();
+void read_today(ListingRun s) {
+  const CalendarDate d = s.screen.clock.today();
   Field<6>& today = s.listing.today;
   put_two_digits(today.data(), d.year % 100);
   put_two_digits(today.data() + 2, d.month);
@@ -56,7 +56,7 @@ void read_today(ListingRun& s) {
   // wrong century.
   std::copy_n(today.data() + 2, 4, s.listing.start_date.data());
   std::copy_n(today.data(), 2, s.listing.start_date.data() + 4);
-  if (s.century == Century::c20 && !year_in_century(s.century, d.year)) s.listing.start_date.fill(' ');
+  if (s.memlet.century == Century::c20 && !year_in_century(s.memlet.century, d.year)) s.listing.start_date.fill(' ');
   s.listing.end_date.fill(' ');
 }
 
@@ -67,9 +67,9 @@ void to_year_offset(Field<6>& date, Century century) {
 }
 
 // The first listing of a run builds the calendar of the file's century.
-void make_calendar(ListingRun& s) {
+void make_calendar(ListingRun s) {
   ListingState& l = s.listing;
-  if (s.century == Century::c20) {
+  if (s.memlet.century == Century::c20) {
     if (l.calendar_20_built) return;
     l.calendar_20_built = true;
     build_calendar(l.calendar_20);
@@ -80,7 +80,7 @@ void make_calendar(ListingRun& s) {
   }
 }
 
-void show_working(ListingRun& s) {
+void show_working(ListingRun s) {
   clear_screen(s);
   move_cursor(s, 12, 32);
   set_attribute(s, Attribute::blinking_reverse);
@@ -90,12 +90,12 @@ void show_working(ListingRun& s) {
 
 }  // namespace
 
-void list_things_to_do(ListingRun& s) {
+void list_things_to_do(ListingRun s) {
   KeyedFile& work_file = s.listing.work_file.file;
   const ClosedAtEnd work_file_closed{work_file};
   const ScreenOwner request_screen(s, '2', [&s] { paint_listing_request(s); });
   for (;;) {
-    PrinterSession printer(s.printer);
+    PrinterSession printer(s.screen.printer);
     s.listing.work_file.status = work_file.open_output(work_file_name, work_key_length);
     if (!s.listing.work_file.status.ok()) {
       // Nothing could be listed: say so rather than show an empty report.
@@ -128,20 +128,20 @@ void list_things_to_do(ListingRun& s) {
       paint_main_screen(s);
       return;
     }
-    s.end_of_file_flag = 'N';
-    to_year_offset(s.listing.start_date, s.century);
-    to_year_offset(s.listing.end_date, s.century);
+    s.memlet.end_of_file_flag = 'N';
+    to_year_offset(s.listing.start_date, s.memlet.century);
+    to_year_offset(s.listing.end_date, s.memlet.century);
     for (ListingDay& day : s.listing.listing_days) day.set_empty();
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();
     s.listing.walk_used = MemletRecord::max_length;  // current_memlet as others left it
-    while (s.end_of_file_flag != 'Y') select_memlets(s);
+    while (s.memlet.end_of_file_flag != 'Y') select_memlets(s);
 
     (void)work_file.close();
     s.listing.work_file.status = work_file.open_input(work_file_name, work_key_length);
     // From the first key; an empty work file leaves the position at its end.
     if (s.listing.work_file.status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
-    s.end_of_file_flag = 'N';
+    s.memlet.end_of_file_flag = 'N';
     s.listing.last_date.fill(' ');
     s.listing.line_counter = 61;
     print_report(s);

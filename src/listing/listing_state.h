@@ -1,4 +1,6 @@
 #pragma once
+// The day listing's own state, with its work file, and ListingRun: the part
+// of the run that the listing's routines take.
 #include <cstddef>
 #include <string>
 
@@ -16,10 +18,11 @@
 
 namespace gm {
 
-// GOMEMLET.WRK, emptied at every request, and its last status. A link under
-// its name (to a memlet file, say) is refused rather than followed, and so
-// is a file with other names, or one that is not a work file (a memlet file
-// under the name): only a work file of its own is emptied.
+// GOMEMLET.WRK and its last status. The object lasts the run; each request
+// opens the file emptied and closes it before it ends. A link under its name
+// (to a memlet file, say) is refused rather than followed, and so is a file
+// with other names, or one that is not a work file (a memlet file under the
+// name): only a work file of its own is emptied.
 struct WorkFile {
   explicit WorkFile(FileLayer& files) : file(files, Durability::scratch) { file.set_follow_links(false); }
   KeyedFile file;
@@ -63,12 +66,10 @@ struct ListingState {
   Field<6> last_date;     // YYMMDD of the last day heading
 };
 
-// The run as the listing sees it. MemletRun is a virtual base, so that the
-// whole run, which is also the purge's, holds one of it.
-struct ListingRun : virtual MemletRun {
-  ListingRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : MemletRun(console_, clock_, printer_, files_), listing(files_) {}
-  ListingState listing;
+// The run as the listing sees it: the memlet routines' view and the
+// listing's own state, all kept by the run.
+struct ListingRun : MemletRun {
+  ListingState& listing;
 };
 
 }  // namespace gm

@@ -54,8 +54,8 @@ std::string description_bottom() {
 
 }  // namespace
 
-void paint_main_screen(MemletRun& s) {
-  s.current_screen = '1';
+void paint_main_screen(MemletRun s) {
+  s.screen.current_screen = '1';
   clear_screen(s);
   set_attribute(s, Attribute::normal);
   write_at(s, 1, 1, frame_row_1());
@@ -63,7 +63,7 @@ void paint_main_screen(MemletRun& s) {
   write_at(s, 3, 1, menu_row(" <E>ND  <D>ELETE <B>ACK PAGE    <P>URGE           ", "  F3=SAVE  F4=END OF DATA  "));
   write_at(s, 4, 1, frame_row_4());
   write_at(s, 6, 15, "ACTION:");
-  write_at(s, action_row, action_column, std::string_view(&s.action_letter, 1));
+  write_at(s, action_row, action_column, std::string_view(&s.main_screen.action_letter, 1));
   write_at(s, 6, 36, "MEMLET NO.:");
   write_at(s, 8, 15, "TIME:   :  ");
   write_at(s, 8, 36, "DAY: ");

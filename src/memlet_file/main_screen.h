@@ -13,7 +13,7 @@ inline constexpr int action_row = 6;
 inline constexpr int action_column = 24;
 
 // Sets current_screen to '1'; the value fields stay blank.
-void paint_main_screen(MemletRun& s);
+void paint_main_screen(MemletRun s);
 // Rows 12 to 21, rows 23 and 24 blank, then the message line.
 void paint_description_box(ScreenState& s);
 

@@ -6,7 +6,7 @@
 
 namespace gm {
 
-void store_changed_memlet(MemletRun& s) {
+void store_changed_memlet(MemletRun s) {
   const int length = measure_description(s);
   if (length == 0) return;  // the file keeps the old version
   const std::size_t record_length = pack_description(s, length);
@@ -22,7 +22,7 @@ void store_changed_memlet(MemletRun& s) {
   }
 }
 
-void change_memlet(MemletRun& s) {
+void change_memlet(MemletRun s) {
   for (;;) {
     if (enter_memlet_number(s) == key_code::esc) return;
     if (read_and_show_memlet(s).ok()) break;

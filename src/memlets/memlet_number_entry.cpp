@@ -5,7 +5,7 @@
 
 namespace gm {
 
-int enter_memlet_number(MemletRun& s) {
+int enter_memlet_number(MemletRun s) {
   Field<6>& number = edit_current_memlet(s).memlet_number;
   for (;;) {
     highlight_field(s, 6, 48, zero_suppressed_number(number.view()));

@@ -1,6 +1,8 @@
 #pragma once
-// The part of the run the screen toolkit works on: the world outside and the
-// conventions every screen shares.
+// The part of the run the screen toolkit works on: the console, clock and
+// printer, and the conventions every screen shares. It holds no file and no
+// screen of the floors above: whoever puts a screen up says how to paint it
+// again (ui/screen_owner.h).
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"

@@ -42,7 +42,7 @@ class EditorTest : public ::testing::Test {
     return edit_description(*run.state);
   }
 
-  Field<400>& buffer() { return run.state->description_buffer; }
+  Field<400>& buffer() { return run.state->memlet.description_buffer; }
   std::string line_of(int line) { return buffer().str().substr(static_cast<std::size_t>(50 * (line - 1)), 50); }
   ScreenModel& screen() { return run.screen(); }
 
@@ -432,8 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, NotActiveTest,
 // description of the memlet as stored; the typed text survives.
 TEST_F(EditorTest, F1KeepsTypedTextAndPositionAndRedrawsTheLines) {
   start(rep('s', 50) + rep('t', 50) + "third line" + rep(' ', 40) + rep('u', 250), /*draw=*/false);
-  run.state->current_memlet.description.assign("stored");
-  run.state->current_memlet.description_length.assign("006");
+  run.state->memlet.current_memlet.description.assign("stored");
+  run.state->memlet.current_memlet.description_length.assign("006");
   EXPECT_EQ(edit(script({keys::down, keys::down, "abc", keys::f1, help_key, "d", keys::f3})), F3);
   EXPECT_EQ(line_of(1), rep('s', 50));
   EXPECT_EQ(line_of(3), "abcdd line" + rep(' ', 40));
@@ -452,7 +452,7 @@ TEST_F(EditorTest, F1KeepsTypedTextAndPositionAndRedrawsTheLines) {
 // fields of the memlet being entered and the lines as typed. Once the editor
 // has ended, help shows the memlet of the record area again.
 TEST_F(EditorTest, HelpGivesBackTheMainScreenWithTheFieldsAndTheTypedLines) {
-  run.state->current_memlet.load(memlet_bytes({"000012", "09:05", "MON2", "^^15^^", "STORED"}));
+  run.state->memlet.current_memlet.load(memlet_bytes({"000012", "09:05", "MON2", "^^15^^", "STORED"}));
   start("typed", /*draw=*/false);
   EXPECT_EQ(edit(script({"TY", keys::f1, help_key, keys::f3})), F3);
   const Read& after_help = reads.at(4);
