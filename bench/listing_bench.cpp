@@ -208,11 +208,11 @@ struct Run {
 
   template <class... A>
   explicit Run(const FileSet& set_, A&&... printer_args) : set(set_), printer(std::forward<A>(printer_args)...) {
-    if (!state.memlet_file.open_io(set.memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
+    if (!state.memlet.memlet_file.open_io(set.memlet_path, memlet_key_length).ok()) throw std::runtime_error("open_io");
     std::string control;
-    (void)state.memlet_file.read(control_record_key, control);
-    state.century = century_of_control_record(control);
-    state.current_memlet.fill(' ');
+    (void)state.memlet.memlet_file.read(control_record_key, control);
+    state.memlet.century = century_of_control_record(control);
+    state.memlet.current_memlet.fill(' ');
   }
   void list() {
     console.script(std::string(set.start_date) + set.end_date + "P");

@@ -18,7 +18,7 @@
 #include "keyed_file/keyed_file.h"
 #include "memlets/inquiry.h"
 #include "memlet_file/memlet_file.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "app/run_state.h"
 
 namespace {
@@ -90,12 +90,12 @@ class Files {
 struct Run {
   explicit Run(const std::string& path)
       : state(console, clock, printer, Files::get().layer) {
-    if (!state.memlet_file.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
-    state.current_memlet.memlet_number.assign("000000");
+    if (!state.memlet.memlet_file.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
+    state.memlet.current_memlet.memlet_number.assign("000000");
     if (!read_memlet(state).ok()) throw std::runtime_error("control record");
-    state.current_memlet.fill(' ');
+    state.memlet.current_memlet.fill(' ');
   }
-  ~Run() { state.memlet_file.close(); }
+  ~Run() { state.memlet.memlet_file.close(); }
   bench::DiscardConsole console{Key::end()};
   bench::FixedClock clock{{1987, 6, 15}};
   bench::NullPrinter printer;
@@ -109,8 +109,8 @@ void BM_PageForward(benchmark::State& bench) {
   RunState& s = run.state;
   for (auto _ : bench) {
     page_forward(s);
-    if (s.end_of_file_flag == 'Y') {
-      s.current_memlet.memlet_number.assign("000000");
+    if (s.memlet.end_of_file_flag == 'Y') {
+      s.memlet.current_memlet.memlet_number.assign("000000");
       (void)start_memlet_greater(s);
     }
   }
@@ -134,9 +134,9 @@ void BM_BareReadNext(benchmark::State& bench) {
 void BM_ShowMemletAlone(benchmark::State& bench) {
   Run run(Files::get().dense(1000));
   RunState& s = run.state;
-  s.current_memlet.load(memlet(7));
+  s.memlet.current_memlet.load(memlet(7));
   for (auto _ : bench) {
-    show_memlet_number(s, s.current_memlet.memlet_number.view());
+    show_memlet_number(s, s.memlet.current_memlet.memlet_number.view());
     show_memlet(s);
   }
   bench.SetItemsProcessed(bench.iterations());
@@ -150,9 +150,9 @@ void BM_PageBackAcrossGap(benchmark::State& bench) {
   RunState& s = run.state;
   const std::string top = six_digits(gap + 2);
   for (auto _ : bench) {
-    s.current_memlet.memlet_number.assign(top);
+    s.memlet.current_memlet.memlet_number.assign(top);
     page_back(s);
-    if (s.current_memlet.memlet_number.view() != "000001") throw std::logic_error("back page");
+    if (s.memlet.current_memlet.memlet_number.view() != "000001") throw std::logic_error("back page");
   }
   bench.SetItemsProcessed(bench.iterations() * (gap + 1));
 }

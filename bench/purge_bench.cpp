@@ -86,10 +86,10 @@ struct Run {
   RunState state{console, clock, printer, files};
 
   void open(const std::string& path) {
-    if (!state.memlet_file.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
+    if (!state.memlet.memlet_file.open_io(path, memlet_key_length).ok()) throw std::runtime_error("open_io");
     std::string control;
-    (void)state.memlet_file.read(control_record_key, control);
-    state.current_memlet.fill(' ');
+    (void)state.memlet.memlet_file.read(control_record_key, control);
+    state.memlet.current_memlet.fill(' ');
   }
 };
 
@@ -105,8 +105,8 @@ void run_purge(benchmark::State& st, const std::string& dir, bool deletes) {
     st.ResumeTiming();
     purge_memlets(run.state);
     st.PauseTiming();
-    const std::size_t left = run.state.memlet_file.record_count();
-    run.state.memlet_file.close();
+    const std::size_t left = run.state.memlet.memlet_file.record_count();
+    run.state.memlet.memlet_file.close();
     if (left != static_cast<std::size_t>(deletes ? count / 2 + 1 : count + 1))
       st.SkipWithError("the purge left the wrong number of records");
     st.ResumeTiming();

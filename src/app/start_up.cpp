@@ -30,15 +30,15 @@ std::string initial_control_record(Century century) {
 }
 
 // A new memlet file is of the century it is created in.
-Century creation_century(RunState& s) { return century_of_year(s.clock.today().year); }
+Century creation_century(RunState& s) { return century_of_year(s.screen.clock.today().year); }
 
 // The first record of a new file (or of one whose creation was cut off
 // before it): its level first, so that no earlier build ever sees a
 // century-20 control record in a file it would open.
 bool write_first_control_record(RunState& s) {
   const Century century = creation_century(s);
-  return s.memlet_file.set_format_level(format_level_of(century)).ok() &&
-         s.memlet_file.write(initial_control_record(century)).ok();
+  KeyedFile& file = s.memlet.memlet_file;
+  return file.set_format_level(format_level_of(century)).ok() && file.write(initial_control_record(century)).ok();
 }
 
 // True unless the name surely names nothing yet: anything found there, or a
@@ -50,7 +50,7 @@ bool something_at(FileLayer& files, const std::string& path) {
 }
 
 // The memlet file's own words for its last failure.
-std::string file_failure(const RunState& s) { return describe(s.memlet_file.last_error()); }
+std::string file_failure(const MemletState& m) { return describe(m.memlet_file.last_error()); }
 
 // Opens the memlet file under `name` (as the file system sees it) for
 // update, creating it with its control record when it does not exist.
@@ -59,24 +59,23 @@ std::string file_failure(const RunState& s) { return describe(s.memlet_file.last
 std::string open_memlet_file(RunState& s, const std::string& name) {
   if (name.empty()) return "no memlet file name was given";
   if (name.find('\0') != std::string::npos) return "the name holds a character no file name can have";
-  const FileStatus opened = s.memlet_file.open_io(name, memlet_key_length);
+  KeyedFile& file = s.memlet.memlet_file;
+  const FileStatus opened = file.open_io(name, memlet_key_length);
   if (opened.ok()) {
     // A file of ours without a single record is what a start leaves that
     // was cut off between creating the file and writing its control record
     // (the control record is never deleted for good): finish that step.
-    if (s.memlet_file.record_count() == 0 && !write_first_control_record(s)) {
-      return file_failure(s);
-    }
+    if (file.record_count() == 0 && !write_first_control_record(s)) return file_failure(s);
     return {};
   }
   // Only a file that is really not there is created: a file that exists but
   // cannot be opened (locked, damaged, no permission) is never replaced.
   if (opened != status::file_missing || something_at(s.files, name)) return file_failure(s);
-  if (!s.memlet_file.open_output(name, memlet_key_length).ok()) return file_failure(s);
+  if (!file.open_output(name, memlet_key_length).ok()) return file_failure(s);
   std::string why;
   if (!write_first_control_record(s)) why = file_failure(s);
-  if (!s.memlet_file.close().ok() && why.empty()) why = file_failure(s);
-  if (!s.memlet_file.open_io(name, memlet_key_length).ok()) return why.empty() ? file_failure(s) : why;
+  if (!file.close().ok() && why.empty()) why = file_failure(s);
+  if (!file.open_io(name, memlet_key_length).ok()) return why.empty() ? file_failure(s) : why;
   return {};
 }
 
@@ -86,7 +85,7 @@ std::string open_memlet_file(RunState& s, const std::string& name) {
 // that memlet, and every later add would be refused as a taken number.
 // Finish that add's last step. Only this one step is repaired: the rest of
 // the counter's rules stay as they are.
-void catch_up_counter(RunState& s) {
+void catch_up_counter(MemletState& s) {
   Field<6> next = s.last_memlet_number;
   add_one(next);
   std::string record;
@@ -107,7 +106,7 @@ void catch_up_counter(RunState& s) {
 // off between the two) gets it now; if that fails, the next start tries
 // again. A level above the century's is left: it only keeps earlier builds
 // away.
-void keep_level_of_century(RunState& s) {
+void keep_level_of_century(MemletState& s) {
   const std::uint16_t level = format_level_of(s.century);
   if (s.memlet_file.format_level() < level) (void)s.memlet_file.set_format_level(level);
 }
@@ -115,7 +114,7 @@ void keep_level_of_century(RunState& s) {
 // Every end of the program: the terminal back as it was, the file closed.
 void release_console_and_file(RunState& s) {
   set_console_raw(s, false);
-  (void)s.memlet_file.close();
+  (void)s.memlet.memlet_file.close();
 }
 
 // The end of a start whose memlet file cannot be used: the error at the
@@ -126,7 +125,7 @@ bool refuse_memlet_file(RunState& s, const std::string& reason) {
   edit_current_memlet(s).fill(' ');
   write_at(s, 1, 1, "ERROR READING CONTROL RECORD");
   try {
-    accept_field(s, s.reply_char, FieldKind::text);
+    accept_field(s, s.screen.reply_char, FieldKind::text);
   } catch (const InputEnded&) {
     // No key to wait for: end all the same.
   }
@@ -138,16 +137,18 @@ bool refuse_memlet_file(RunState& s, const std::string& reason) {
 bool read_control_record(RunState& s, const std::string& why) {
   edit_current_memlet(s).memlet_number.assign(control_record_key);
   if (read_memlet(s).ok()) {
-    s.last_memlet_number.assign(s.current_memlet.record(MemletRecord::fixed_length).substr(6, 6));
-    s.century = century_of_control_record(s.current_memlet.record(MemletRecord::fixed_length));
+    MemletState& m = s.memlet;
+    const std::string_view control = m.current_memlet.record(MemletRecord::fixed_length);
+    m.last_memlet_number.assign(control.substr(6, 6));
+    m.century = century_of_control_record(control);
     keep_level_of_century(s);
     catch_up_counter(s);
     edit_current_memlet(s).fill(' ');
     return true;
   }
   if (!why.empty()) return refuse_memlet_file(s, why);
-  return refuse_memlet_file(s, s.memlet_status.invalid_key() ? "it holds no control record: not a memlet file"
-                                                             : file_failure(s));
+  return refuse_memlet_file(s, s.memlet.memlet_status.invalid_key() ? "it holds no control record: not a memlet file"
+                                                                    : file_failure(s));
 }
 
 }  // namespace

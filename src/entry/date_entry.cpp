@@ -29,7 +29,7 @@ constexpr DatePart year_part_20{64, false, date_year_accepted,
                                 "YEAR MUST BE ^^ OR 00 TO 99 - HIT ENTER TO CONTINUE"};
 
 // Returns only with an accepted value (key code 0 or Enter) or with Esc.
-int enter_date_part(MemletRun& s, const DatePart& part, Field<2>& value) {
+int enter_date_part(MemletRun s, const DatePart& part, Field<2>& value) {
   for (;;) {
     const int code = accept_sub_field(s, date_row, part.column, value.span());
     if (part.right_align && value[1] == ' ') {
@@ -41,21 +41,21 @@ int enter_date_part(MemletRun& s, const DatePart& part, Field<2>& value) {
     const KeyOutcome outcome = answer_key(s, code);
     if (outcome == KeyOutcome::leave) return code;
     if (outcome == KeyOutcome::again) continue;  // this part again, never an earlier one
-    if (part.accepted(value.view(), s.century)) return code;
+    if (part.accepted(value.view(), s.memlet.century)) return code;
     show_message_and_wait(s, part.refused);
   }
 }
 
 }  // namespace
 
-int enter_date_month(MemletRun& s) { return enter_date_part(s, month_part, edit_current_memlet(s).date_month); }
-int enter_date_day(MemletRun& s) { return enter_date_part(s, day_part, edit_current_memlet(s).date_day); }
-int enter_date_year(MemletRun& s) {
-  const DatePart& part = s.century == Century::c20 ? year_part_20 : year_part_19;
+int enter_date_month(MemletRun s) { return enter_date_part(s, month_part, edit_current_memlet(s).date_month); }
+int enter_date_day(MemletRun s) { return enter_date_part(s, day_part, edit_current_memlet(s).date_day); }
+int enter_date_year(MemletRun s) {
+  const DatePart& part = s.memlet.century == Century::c20 ? year_part_20 : year_part_19;
   return enter_date_part(s, part, edit_current_memlet(s).date_year);
 }
 
-int enter_date(MemletRun& s) {
+int enter_date(MemletRun s) {
   int code = enter_date_month(s);
   if (code == key_code::esc) return code;
   code = enter_date_day(s);

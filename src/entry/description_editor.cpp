@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "entry/editor_state.h"
+#include "memlet_file/main_screen.h"
+#include "memlet_file/record_display.h"
 #include "ui/help_viewer.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -16,7 +19,8 @@ constexpr std::string_view delete_not_active = "DELETE NOT ACTIVE FOR THIS RELEA
 
 class DescriptionEditor {
  public:
-  explicit DescriptionEditor(MemletRun& s) : s_(s), buffer_(s.description_buffer) {}
+  explicit DescriptionEditor(MemletRun s)
+      : s_(s), buffer_(s.memlet.description_buffer), main_screen_(s, '1', [this] { repaint(); }) {}
   int run();
 
  private:
@@ -36,12 +40,14 @@ class DescriptionEditor {
   void left();
   void go_to_line(int line);
   void blank_rest();
-  void help();
+  void repaint();
   int read_key();
 
-  MemletRun& s_;
+  MemletRun s_;
   Field<400>& buffer_;
   EditorState e_;
+  // While the editor runs, help gives the main screen back through it.
+  ScreenOwner main_screen_;
 };
 
 void DescriptionEditor::write_line(int line, Attribute attribute) {
@@ -133,14 +139,12 @@ void DescriptionEditor::blank_rest() {
   }
 }
 
-// The help viewer reloads description_buffer from the memlet as stored and
-// redraws the screen; what has been typed so far is kept and shown again.
-// The redraw shows the memlet as the main screen does, with no line
-// highlighted; the next line change or Up or Down highlights one again.
-void DescriptionEditor::help() {
-  const Field<400> typed = buffer_;
-  show_help(s_);
-  buffer_ = typed;
+// The main screen after help: the memlet's fields and the lines as typed so
+// far, none highlighted; the next line change or Up or Down highlights one
+// again.
+void DescriptionEditor::repaint() {
+  paint_main_screen(s_);
+  show_memlet_fields(s_);
   for (int line = 1; line <= editor_lines; ++line) write_line(line, Attribute::normal);
 }
 
@@ -161,7 +165,7 @@ int DescriptionEditor::run() {
     advanced = false;
     switch (code) {
       case scan::f1:
-        help();
+        show_help(s_);
         break;
       case scan::left:
         left();
@@ -209,6 +213,6 @@ int DescriptionEditor::run() {
 
 }  // namespace
 
-int edit_description(MemletRun& s) { return DescriptionEditor(s).run(); }
+int edit_description(MemletRun s) { return DescriptionEditor(s).run(); }
 
 }  // namespace gm

@@ -26,7 +26,7 @@ bool time_accepted(const MemletRecord& m) {
 
 }  // namespace
 
-int enter_time(MemletRun& s) {
+int enter_time(MemletRun s) {
   MemletRecord& m = edit_current_memlet(s);
   for (;;) {
     int code = accept_sub_field(s, time_row, hour_column, m.time_hour.span());
@@ -69,7 +69,7 @@ int enter_time(MemletRun& s) {
   }
 }
 
-int enter_day(MemletRun& s) {
+int enter_day(MemletRun s) {
   MemletRecord& m = edit_current_memlet(s);
   for (;;) {
     // The weekday and the week of the month are entered as one field of four.

@@ -10,7 +10,9 @@
 #include "listing/report.h"
 #include "listing/work_file.h"
 #include "records/work_record.h"
+#include "memlet_file/main_screen.h"
 #include "memlet_file/memlet_file.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -34,8 +36,17 @@ class PrinterSession {
   bool open_ = true;
 };
 
-void read_today(ListingRun& s) {
-  const CalendarDate d = s.clock.today();
+// The work file lasts as long as the run; it is closed on every way out of
+// a request as well, so that no listing leaves it open (and locked).
+struct ClosedAtEnd {
+  KeyedFile& file;
+  ~ClosedAtEnd() {
+    if (file.is_open()) (void)file.close();
+  }
+};
+
+void read_today(ListingRun s) {
+  const CalendarDate d = s.screen.clock.today();
   Field<6>& today = s.listing.today;
   put_two_digits(today.data(), d.year % 100);
   put_two_digits(today.data() + 2, d.month);
@@ -45,7 +56,7 @@ void read_today(ListingRun& s) {
   // wrong century.
   std::copy_n(today.data() + 2, 4, s.listing.start_date.data());
   std::copy_n(today.data(), 2, s.listing.start_date.data() + 4);
-  if (s.century == Century::c20 && !year_in_century(s.century, d.year)) s.listing.start_date.fill(' ');
+  if (s.memlet.century == Century::c20 && !year_in_century(s.memlet.century, d.year)) s.listing.start_date.fill(' ');
   s.listing.end_date.fill(' ');
 }
 
@@ -56,9 +67,9 @@ void to_year_offset(Field<6>& date, Century century) {
 }
 
 // The first listing of a run builds the calendar of the file's century.
-void make_calendar(ListingRun& s) {
+void make_calendar(ListingRun s) {
   ListingState& l = s.listing;
-  if (s.century == Century::c20) {
+  if (s.memlet.century == Century::c20) {
     if (l.calendar_20_built) return;
     l.calendar_20_built = true;
     build_calendar(l.calendar_20);
@@ -69,7 +80,7 @@ void make_calendar(ListingRun& s) {
   }
 }
 
-void show_working(ListingRun& s) {
+void show_working(ListingRun s) {
   clear_screen(s);
   move_cursor(s, 12, 32);
   set_attribute(s, Attribute::blinking_reverse);
@@ -79,18 +90,14 @@ void show_working(ListingRun& s) {
 
 }  // namespace
 
-void list_things_to_do(ListingRun& s) {
-  KeyedFile work_file(s.files, Durability::scratch);
-  // The work file is emptied at every request: a link under its name (to a
-  // memlet file, say) is refused rather than followed, and so is a file
-  // with other names, or one that is not a work file (a memlet file under
-  // the name): only a work file of its own is emptied.
-  work_file.set_follow_links(false);
+void list_things_to_do(ListingRun s) {
+  KeyedFile& work_file = s.listing.work_file.file;
+  const ClosedAtEnd work_file_closed{work_file};
+  const ScreenOwner request_screen(s, '2', [&s] { paint_listing_request(s); });
   for (;;) {
-    s.current_screen = '2';
-    PrinterSession printer(s.printer);
-    s.listing.work_status = work_file.open_output(work_file_name, work_key_length);
-    if (!s.listing.work_status.ok()) {
+    PrinterSession printer(s.screen.printer);
+    s.listing.work_file.status = work_file.open_output(work_file_name, work_key_length);
+    if (!s.listing.work_file.status.ok()) {
       // Nothing could be listed: say so rather than show an empty report.
       show_message_and_wait(s, error_opening_work_file);
       printer.close();
@@ -121,23 +128,23 @@ void list_things_to_do(ListingRun& s) {
       paint_main_screen(s);
       return;
     }
-    s.end_of_file_flag = 'N';
-    to_year_offset(s.listing.start_date, s.century);
-    to_year_offset(s.listing.end_date, s.century);
+    s.memlet.end_of_file_flag = 'N';
+    to_year_offset(s.listing.start_date, s.memlet.century);
+    to_year_offset(s.listing.end_date, s.memlet.century);
     for (ListingDay& day : s.listing.listing_days) day.set_empty();
     build_listing_days(s, s.listing.start_date, s.listing.end_date);
     s.listing.work_batch.clear();
     s.listing.walk_used = MemletRecord::max_length;  // current_memlet as others left it
-    while (s.end_of_file_flag != 'Y') select_memlets(s, work_file);
+    while (s.memlet.end_of_file_flag != 'Y') select_memlets(s);
 
     (void)work_file.close();
-    s.listing.work_status = work_file.open_input(work_file_name, work_key_length);
+    s.listing.work_file.status = work_file.open_input(work_file_name, work_key_length);
     // From the first key; an empty work file leaves the position at its end.
-    if (s.listing.work_status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
-    s.end_of_file_flag = 'N';
+    if (s.listing.work_file.status.ok()) (void)work_file.start_not_less(std::string(work_key_length, '\0'));
+    s.memlet.end_of_file_flag = 'N';
     s.listing.last_date.fill(' ');
     s.listing.line_counter = 61;
-    print_report(s, work_file);
+    print_report(s);
 
     if (!start_behind_control_record(s).ok()) show_message(s, error_reading_memlet_file);
     printer.close();

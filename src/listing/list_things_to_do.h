@@ -3,7 +3,7 @@
 
 namespace gm {
 
-void list_things_to_do(ListingRun& s);
-void paint_listing_request(ListingRun& s);
+void list_things_to_do(ListingRun s);
+void paint_listing_request(ListingRun s);
 
 }  // namespace gm

@@ -6,14 +6,14 @@ namespace gm {
 
 namespace {
 
-CalendarDay lookup(const ListingRun& s, const YearOffsetDate& d) {
-  return s.century == Century::c20 ? lookup_calendar(s.listing.calendar_20, d.year_offset, d.month, d.day)
+CalendarDay lookup(ListingRun s, const YearOffsetDate& d) {
+  return s.memlet.century == Century::c20 ? lookup_calendar(s.listing.calendar_20, d.year_offset, d.month, d.day)
                                    : lookup_calendar(s.listing.calendar, d.year_offset, d.month, d.day);
 }
 
 }  // namespace
 
-void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date) {
+void build_listing_days(ListingRun s, Field<6>& start_date, const Field<6>& end_date) {
   // The running date, as month, day and year offset.
   YearOffsetDate run{two_digits(start_date.data() + 4), two_digits(start_date.data()),
                     two_digits(start_date.data() + 2)};
@@ -44,7 +44,7 @@ void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end
       show_message_and_wait(s, range_too_long);
       break;
     }
-    fill_listing_day(s.listing.listing_days[i], slot, s.century, run.year_offset, run.month, run.day);
+    fill_listing_day(s.listing.listing_days[i], slot, s.memlet.century, run.year_offset, run.month, run.day);
     ++i;
     ++run.day;
   }

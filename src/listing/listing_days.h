@@ -15,6 +15,6 @@ inline constexpr std::string_view range_too_long =
 // sets them empty first); start_date is the running date and is left one
 // past the last day expanded. More than 60 days: the message, a wait, and
 // the first 60 days. The days are then indexed for the walk.
-void build_listing_days(ListingRun& s, Field<6>& start_date, const Field<6>& end_date);
+void build_listing_days(ListingRun s, Field<6>& start_date, const Field<6>& end_date);
 
 }  // namespace gm

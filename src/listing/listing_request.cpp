@@ -37,7 +37,7 @@ bool in_range(const char* p, std::string_view low, std::string_view high) {
   return part >= low && part <= high;
 }
 
-int enter_date_field(ListingRun& s, Field<6>& date, int column, bool blank_means_start) {
+int enter_date_field(ListingRun s, Field<6>& date, int column, bool blank_means_start) {
   for (;;) {
     move_cursor(s, date_row, column);
     const int code = accept_field(s, date, FieldKind::text);
@@ -48,7 +48,7 @@ int enter_date_field(ListingRun& s, Field<6>& date, int column, bool blank_means
       date = s.listing.start_date;
       return code;
     }
-    if (is_listing_date(date, s.century)) return code;
+    if (is_listing_date(date, s.memlet.century)) return code;
     show_message(s, invalid_date);
   }
 }
@@ -61,7 +61,7 @@ bool is_listing_date(const Field<6>& date, Century century) {
          in_range(date.data() + 4, years.lowest, years.highest);
 }
 
-void paint_listing_request(ListingRun& s) {
+void paint_listing_request(ListingRun s) {
   clear_screen(s);
   draw_box_top(s, 8);
   for (int row = 9; row <= 18; ++row) draw_box_row(s, row);
@@ -73,13 +73,13 @@ void paint_listing_request(ListingRun& s) {
   write_at(s, date_row, end_column, s.listing.end_date.view());
 }
 
-int enter_start_date(ListingRun& s) {
+int enter_start_date(ListingRun s) {
   return enter_date_field(s, s.listing.start_date, start_column, false);
 }
 
-int enter_end_date(ListingRun& s) { return enter_date_field(s, s.listing.end_date, end_column, true); }
+int enter_end_date(ListingRun s) { return enter_date_field(s, s.listing.end_date, end_column, true); }
 
-int enter_output_choice(ListingRun& s) {
+int enter_output_choice(ListingRun s) {
   for (;;) {
     // Typed into a copy, so that output_choice only ever holds an accepted
     // choice; each time round the field shows that choice again, so Enter

@@ -13,9 +13,9 @@ inline constexpr std::string_view invalid_date = "INVALID DATE ";
 inline constexpr std::string_view must_be_s_or_p = "MUST BE S OR P";
 inline constexpr std::string_view working_indicator = "  Working...  ";
 
-int enter_start_date(ListingRun& s);
-int enter_end_date(ListingRun& s);
-int enter_output_choice(ListingRun& s);
+int enter_start_date(ListingRun s);
+int enter_end_date(ListingRun s);
+int enter_output_choice(ListingRun s);
 
 // MMDDYY with two digits in each part, month 01-12, day 01-31, year 86-98
 // (century 19) or 00-98 (century 20).

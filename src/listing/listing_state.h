@@ -1,8 +1,12 @@
 #pragma once
+// The day listing's own state, with its work file, and ListingRun: the part
+// of the run that the listing's routines take.
 #include <cstddef>
 #include <string>
 
+#include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
+#include "keyed_file/keyed_file.h"
 #include "records/calendar.h"
 #include "records/listing_day.h"
 #include "listing/listing_day_index.h"
@@ -14,8 +18,21 @@
 
 namespace gm {
 
+// GOMEMLET.WRK and its last status. The object lasts the run; each request
+// opens the file emptied and closes it before it ends. A link under its name
+// (to a memlet file, say) is refused rather than followed, and so is a file
+// with other names, or one that is not a work file (a memlet file under the
+// name): only a work file of its own is emptied.
+struct WorkFile {
+  explicit WorkFile(FileLayer& files) : file(files, Durability::scratch) { file.set_follow_links(false); }
+  KeyedFile file;
+  FileStatus status;
+};
+
 // What the day listing keeps from one request to the next.
 struct ListingState {
+  explicit ListingState(FileLayer& files) : work_file(files) {}
+
   // The request.
   char output_choice = 'S';  // 'S' screen or 'P' printer; the last accepted
   Field<6> start_date;       // MMDDYY
@@ -33,10 +50,9 @@ struct ListingState {
   ListingDays listing_days;
   ListingDayIndex day_index;
 
-  // The work records of the walk not yet written, and the work file's last
-  // status.
+  // The work file, and the work records of the walk not yet written to it.
+  WorkFile work_file;
   WorkBatch work_batch;
-  FileStatus work_status;
   // The walk's record areas, kept from one memlet to the next so that each
   // memlet only writes the bytes it uses: the memlet file's read buffer, how
   // much of current_memlet may hold more than spaces, and the work record
@@ -50,12 +66,10 @@ struct ListingState {
   Field<6> last_date;     // YYMMDD of the last day heading
 };
 
-// The run as the listing sees it. MemletRun is a virtual base, so that the
-// whole run, which is also the purge's, holds one of it.
-struct ListingRun : virtual MemletRun {
-  ListingRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : MemletRun(console_, clock_, printer_, files_) {}
-  ListingState listing;
+// The run as the listing sees it: the memlet routines' view and the
+// listing's own state, all kept by the run.
+struct ListingRun : MemletRun {
+  ListingState& listing;
 };
 
 }  // namespace gm

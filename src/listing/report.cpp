@@ -14,10 +14,10 @@ constexpr std::string_view blank_print_line(
     "                                                                                ");
 static_assert(blank_print_line.size() == 80);
 
-bool to_printer(const ListingRun& s) { return s.listing.output_choice == 'P'; }
+bool to_printer(ListingRun s) { return s.listing.output_choice == 'P'; }
 
-std::string_view description_line(const ListingRun& s, int k) {
-  return s.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
+std::string_view description_line(ListingRun s, int k) {
+  return s.memlet.description_buffer.view().substr(static_cast<std::size_t>(50 * (k - 1)), 50);
 }
 
 constexpr std::string_view blank_line50("                                                  ");
@@ -28,38 +28,39 @@ bool is_blank_line(std::string_view line50) { return line50 == blank_line50; }
 // A line of the report filled with blanks to the printer's 80 characters
 // (its fixed width lets the copy be inlined).
 template <std::size_t N>
-void print_line(ListingRun& s, int advance, const Field<N>& line) {
+void print_line(ListingRun s, int advance, const Field<N>& line) {
   static_assert(N <= 80);
   std::array<char, 80> out;
   std::memcpy(out.data(), line.data(), N);
   std::memset(out.data() + N, ' ', 80 - N);
-  s.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
+  s.screen.printer.print_after_advancing(advance, std::string_view(out.data(), out.size()));
 }
 
 // Description line k into the detail line's positions 25-74.
-void put_description_line(const ListingRun& s, int k, Field<74>& line) {
-  std::memcpy(line.data() + 24, s.description_buffer.data() + 50 * (k - 1), 50);
+void put_description_line(ListingRun s, int k, Field<74>& line) {
+  std::memcpy(line.data() + 24, s.memlet.description_buffer.data() + 50 * (k - 1), 50);
 }
 
 }  // namespace
 
-void print_report(ListingRun& s, KeyedFile& work_file) {
+void print_report(ListingRun s) {
   Report report;
-  while (s.end_of_file_flag != 'Y') report_record(s, work_file, report);
+  while (s.memlet.end_of_file_flag != 'Y') report_record(s, report);
 }
 
-void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
+void report_record(ListingRun s, Report& report) {
   std::string& stored = report.stored;
-  s.listing.work_status = work_file.read_next(stored);
-  if (s.listing.work_status.end_of_file()) {
-    s.end_of_file_flag = 'Y';
+  WorkFile& work_file = s.listing.work_file;
+  work_file.status = work_file.file.read_next(stored);
+  if (work_file.status.end_of_file()) {
+    s.memlet.end_of_file_flag = 'Y';
     pause_screen(s);
     return;
   }
-  if (!s.listing.work_status.ok()) {
+  if (!work_file.status.ok()) {
     // Reading on could only return the same failure, or skip records
     // unnoticed: the report ends here, and says so.
-    s.end_of_file_flag = 'Y';
+    s.memlet.end_of_file_flag = 'Y';
     show_message_and_wait(s, error_reading_work_file);
     return;
   }
@@ -80,27 +81,27 @@ void report_record(ListingRun& s, KeyedFile& work_file, Report& report) {
   if (length > held) length = held;
   if (length > 400) length = 400;
   // The rest of the 400 becomes blanks: only what the last record left.
-  char* buffer = s.description_buffer.data();
+  char* buffer = s.memlet.description_buffer.data();
   std::memcpy(buffer, stored.data() + fixed, length);
   if (report.description_used > length) std::memset(buffer + length, ' ', report.description_used - length);
   report.description_used = length;
   report_detail(s, report);
 }
 
-void pause_screen(ListingRun& s) {
+void pause_screen(ListingRun s) {
   if (to_printer(s)) return;
   move_cursor(s, 25, 10);
   set_attribute(s, Attribute::blinking_reverse);
   write_text(s, continue_prompt);
   set_attribute(s, Attribute::normal);
   // Any key goes on, Esc too: every day of the range is shown.
-  accept_field(s, s.reply_char, FieldKind::text);
+  accept_field(s, s.screen.reply_char, FieldKind::text);
   clear_screen(s);
 }
 
-void day_heading(ListingRun& s, const WorkRecord& work) {
+void day_heading(ListingRun s, const WorkRecord& work) {
   pause_screen(s);
-  const Field<58> heading = heading_line(work, s.century);
+  const Field<58> heading = heading_line(work, s.memlet.century);
   if (!to_printer(s)) {
     write_at(s, 1, 1, heading.view());
     s.listing.line_counter = 3;
@@ -108,13 +109,13 @@ void day_heading(ListingRun& s, const WorkRecord& work) {
     std::array<char, 80> line;
     line.fill(' ');
     heading.view().copy(line.data(), heading.width);
-    s.printer.print_at_new_page(std::string_view(line.data(), line.size()));
-    s.printer.print_after_advancing(1, blank_print_line);
+    s.screen.printer.print_at_new_page(std::string_view(line.data(), line.size()));
+    s.screen.printer.print_after_advancing(1, blank_print_line);
     s.listing.line_counter = 2;
   } else {
-    s.printer.print_after_advancing(2, blank_print_line);
+    s.screen.printer.print_after_advancing(2, blank_print_line);
     print_line(s, 2, heading);
-    s.printer.print_after_advancing(1, blank_print_line);
+    s.screen.printer.print_after_advancing(1, blank_print_line);
     s.listing.line_counter += 5;
   }
   s.listing.last_date.assign(work.date());
@@ -151,7 +152,7 @@ void put_number_and_time(const WorkRecord& work, Field<74>& detail_line) {
   put_number_and_time(work.work_number.data(), work.work_time.data(), detail_line.data());
 }
 
-void report_detail(ListingRun& s, Report& report) {
+void report_detail(ListingRun s, Report& report) {
   const WorkRecord& work = report.work;
   Field<74>& line = report.detail_line;
   const bool printer = to_printer(s);
@@ -166,7 +167,7 @@ void report_detail(ListingRun& s, Report& report) {
       if (counter > 23) day_heading(s, work);
       put_description_line(s, k, line);
       write_at(s, counter, 2, line.view());
-      s.console.write("\r\n");
+      s.screen.console.write("\r\n");
       line.fill(' ');
       ++k;
       ++counter;
@@ -174,7 +175,7 @@ void report_detail(ListingRun& s, Report& report) {
     }
   }
 
-  s.printer.print_after_advancing(1, blank_print_line);
+  s.screen.printer.print_after_advancing(1, blank_print_line);
   ++counter;
   std::memcpy(line.data() + 10, "|_|", 3);
   for (int k = 1;;) {

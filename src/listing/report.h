@@ -4,7 +4,6 @@
 // the printer (days following one another, a new page when one is full).
 #include <string>
 
-#include "keyed_file/keyed_file.h"
 #include "records/work_record.h"
 #include "records/field.h"
 #include "listing/listing_state.h"
@@ -29,11 +28,11 @@ struct Report {
 
 // Expects end_of_file_flag "N", last_date blank, line_counter 61 and the work
 // file open for input; reads it to its end.
-void print_report(ListingRun& s, KeyedFile& work_file);
-void report_record(ListingRun& s, KeyedFile& work_file, Report& report);
-void day_heading(ListingRun& s, const WorkRecord& work);
-void report_detail(ListingRun& s, Report& report);
-void pause_screen(ListingRun& s);
+void print_report(ListingRun s);
+void report_record(ListingRun s, Report& report);
+void day_heading(ListingRun s, const WorkRecord& work);
+void report_detail(ListingRun s, Report& report);
+void pause_screen(ListingRun s);
 
 // The 29-character date text: "WEDNESDAY, JANUARY 1,1986" and blanks; the
 // year reads in the file's century ("FRIDAY, JANUARY 15,2027").

@@ -2,7 +2,6 @@
 // The expansion of the memlets into the work file: one work record for each
 // day of the listing on which a memlet falls, and one no-activity record
 // for each day on which none does.
-#include "keyed_file/keyed_file.h"
 #include "records/listing_day.h"
 #include "listing/listing_state.h"
 
@@ -19,15 +18,15 @@ inline constexpr std::string_view error_reading_memlets_in_walk =
 // no-activity records). Sets end_of_file_flag to "Y" when the walk is over:
 // at the end of the memlet file, after a failed write, or after a failed
 // read, so the caller repeats it until the flag is "Y".
-void select_memlets(ListingRun& s, KeyedFile& work_file);
+void select_memlets(ListingRun s);
 
 // Makes the work record of current_memlet for day i (from 0). Records are
 // held and written in key order at the end of the walk, or whenever enough
 // are held; false (after the message and its wait) when a write failed.
-bool write_work_record(ListingRun& s, KeyedFile& work_file, std::size_t i);
+bool write_work_record(ListingRun s, std::size_t i);
 
 // One no-activity record for each day of the listing without a work record;
 // the held records must have been written.
-void write_no_activity_records(ListingRun& s, KeyedFile& work_file);
+void write_no_activity_records(ListingRun s);
 
 }  // namespace gm

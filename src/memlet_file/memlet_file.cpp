@@ -26,16 +26,17 @@ std::string_view refused_change_message(FileStatus status, std::string_view othe
   return otherwise;
 }
 
-FileStatus read_memlet(MemletRun& s) {
+FileStatus read_memlet(MemletRun s) {
+  MemletState& m = s.memlet;
   std::string record;
-  s.memlet_status = s.memlet_file.read(key_of(s), record);
-  if (s.memlet_status.ok()) edit_current_memlet(s).load(record);
-  if (s.memlet_status.invalid_key()) {
+  m.memlet_status = m.memlet_file.read(key_of(m), record);
+  if (m.memlet_status.ok()) edit_current_memlet(m).load(record);
+  if (m.memlet_status.invalid_key()) {
     set_message(s, memlet_does_not_exist);
   } else {
-    s.found_flag = 'Y';
+    m.found_flag = 'Y';
   }
-  return s.memlet_status;
+  return m.memlet_status;
 }
 
 FileStatus read_next_memlet(MemletState& s) {
@@ -51,20 +52,21 @@ FileStatus read_next_memlet(MemletState& s, std::string& buffer, std::size_t& us
   return s.memlet_status;
 }
 
-void update_control_record(MemletRun& s) {
-  MemletRecord& m = edit_current_memlet(s);
+void update_control_record(MemletRun s) {
+  MemletState& f = s.memlet;
+  MemletRecord& m = edit_current_memlet(f);
   const std::size_t clear = MemletRecord::fixed_length +
                             static_cast<std::size_t>(stored_description_length(m));
   std::memset(m.bytes(), ' ', clear < MemletRecord::max_length ? clear : MemletRecord::max_length);
-  set_control_record_fields(m, s.last_memlet_number, s.century);
+  set_control_record_fields(m, f.last_memlet_number, f.century);
   // The old control record is replaced in one commit, so a crash or a full
   // disk can never leave the file without one.
-  s.memlet_status = s.memlet_file.replace(m.record(30));
-  if (s.memlet_status.ok()) return;
-  if (s.memlet_status == status::not_found) {
+  f.memlet_status = f.memlet_file.replace(m.record(30));
+  if (f.memlet_status.ok()) return;
+  if (f.memlet_status == status::not_found) {
     control_record_error(s, "ERROR ON CONTROL RECORD");
-    s.memlet_status = s.memlet_file.write(m.record(30));
-    if (s.memlet_status.ok()) return;
+    f.memlet_status = f.memlet_file.write(m.record(30));
+    if (f.memlet_status.ok()) return;
   }
   control_record_error(s, "ERROR WRITING CONTROL RECORD");
 }

@@ -11,7 +11,7 @@ namespace gm {
 
 // Read by the key in current_memlet. An invalid key prepares (without
 // showing) "MEMLET RECORD DOES NOT EXIST"; anything else sets found_flag.
-FileStatus read_memlet(MemletRun& s);
+FileStatus read_memlet(MemletRun s);
 // Read next into current_memlet; end of file sets end_of_file_flag.
 FileStatus read_next_memlet(MemletState& s);
 // The same for a walk that reads memlet after memlet: the record is read
@@ -21,7 +21,7 @@ FileStatus read_next_memlet(MemletState& s);
 FileStatus read_next_memlet(MemletState& s, std::string& buffer, std::size_t& used);
 // Rewrites the control record with last_memlet_number; leaves
 // current_memlet holding the control record.
-void update_control_record(MemletRun& s);
+void update_control_record(MemletRun s);
 // The description's length: the position of its last non-space character.
 int measure_description(const MemletState& s);
 // Stores the first length characters of description_buffer in

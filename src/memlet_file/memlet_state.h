@@ -1,6 +1,7 @@
 #pragma once
-// The memlet file and its record area, and the part of the run that the
-// memlet routines, the entries and the memlet actions work on.
+// The memlet file with its record area, the main screen's own state, and
+// MemletRun: the part of the run that the memlet routines, the entries and
+// the memlet actions work on.
 #include "keyed_file/file_layer.h"
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
@@ -11,6 +12,8 @@
 
 namespace gm {
 
+// The memlet file, its record area and description working copy, the number
+// counter and the flags of the memlet file routines.
 struct MemletState {
   explicit MemletState(FileLayer& files) : memlet_file(files, Durability::synced) {}
 
@@ -31,9 +34,24 @@ struct MemletState {
 // the name finds them all; reading it needs no such call.
 inline MemletRecord& edit_current_memlet(MemletState& s) { return s.current_memlet; }
 
-struct MemletRun : ScreenState, MemletState {
-  MemletRun(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : ScreenState(console_, clock_, printer_, files_), MemletState(files_) {}
+// The main screen's own state, beside the memlet it shows.
+struct MainScreen {
+  // The ACTION field: the last character typed into it, valid or not; Esc
+  // stores E. Enter alone repeats the last action.
+  char action_letter = 'A';
+};
+
+// The screen, the main screen and the memlet file, as the routines that
+// work on all three take them: a view of references to parts that the run
+// keeps, passed by value. It hands the screen or the memlet file on to the
+// routines that take one of them alone.
+struct MemletRun {
+  ScreenState& screen;
+  MainScreen& main_screen;
+  MemletState& memlet;
+
+  operator ScreenState&() const { return screen; }
+  operator MemletState&() const { return memlet; }
 };
 
 }  // namespace gm

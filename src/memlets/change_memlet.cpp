@@ -1,12 +1,12 @@
 #include "memlets/maintenance.h"
 #include "memlet_file/memlet_file.h"
 #include "memlets/memlet_messages.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "ui/terminal.h"
 
 namespace gm {
 
-void store_changed_memlet(MemletRun& s) {
+void store_changed_memlet(MemletRun s) {
   const int length = measure_description(s);
   if (length == 0) return;  // the file keeps the old version
   const std::size_t record_length = pack_description(s, length);
@@ -22,7 +22,7 @@ void store_changed_memlet(MemletRun& s) {
   }
 }
 
-void change_memlet(MemletRun& s) {
+void change_memlet(MemletRun s) {
   for (;;) {
     if (enter_memlet_number(s) == key_code::esc) return;
     if (read_and_show_memlet(s).ok()) break;

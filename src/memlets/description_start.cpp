@@ -4,11 +4,11 @@
 
 namespace gm {
 
-int start_description_editor(MemletRun& s) {
+int start_description_editor(MemletRun s) {
   // Only line 1 is drawn again: the editor starts on it.
   move_cursor(s, 13, 15);
   set_attribute(s, Attribute::reverse);
-  write_text(s, s.description_buffer.view().substr(0, 50));
+  write_text(s, s.memlet.description_buffer.view().substr(0, 50));
   set_attribute(s, Attribute::normal);
   return edit_description(s);
 }

@@ -3,8 +3,8 @@
 
 namespace gm {
 
-void inquire_memlet(MemletRun& s);
-void page_forward(MemletRun& s);
-void page_back(MemletRun& s);
+void inquire_memlet(MemletRun s);
+void page_forward(MemletRun s);
+void page_back(MemletRun s);
 
 }  // namespace gm

@@ -1,11 +1,11 @@
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "ui/entry_keys.h"
 #include "ui/terminal.h"
 
 namespace gm {
 
-int enter_memlet_number(MemletRun& s) {
+int enter_memlet_number(MemletRun s) {
   Field<6>& number = edit_current_memlet(s).memlet_number;
   for (;;) {
     highlight_field(s, 6, 48, zero_suppressed_number(number.view()));

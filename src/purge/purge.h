@@ -7,12 +7,13 @@
 namespace gm {
 
 // The whole action; always gives the main screen back.
-void purge_memlets(PurgeRun& s);
-// The purge request screen (the help viewer repaints it for screen "3").
-void paint_purge_screen(PurgeRun& s);
+void purge_memlets(PurgeRun s);
+// The purge request screen, screen "3": help gives it back while the purge
+// owns it.
+void paint_purge_screen(PurgeRun s);
 // Reads purge_date at (19, 43) until it is accepted or Esc; returns the key
 // code of the last entry.
-int enter_purge_date(PurgeRun& s);
+int enter_purge_date(PurgeRun s);
 
 // How a walk over the memlets ended.
 enum class PurgeWalkEnd {
@@ -23,7 +24,7 @@ enum class PurgeWalkEnd {
 // Reads every memlet from the current position on and deletes those the
 // purge rule removes. Stops at the first failure that leaves the file's
 // state in doubt.
-PurgeWalkEnd purge_walk(PurgeRun& s);
+PurgeWalkEnd purge_walk(PurgeRun s);
 
 inline constexpr std::string_view invalid_purge_date = "INVALID DATE - HIT ENTER";
 inline constexpr std::string_view error_deleting_memlet = "ERROR DELETING MEMLET RECORD-HIT ENTER";

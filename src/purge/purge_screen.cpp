@@ -29,7 +29,7 @@ static_assert(std::size(purge_screen_lines) == 11);
 
 }  // namespace
 
-void paint_purge_screen(PurgeRun& s) {
+void paint_purge_screen(PurgeRun s) {
   clear_screen(s);
   draw_box_top(s, 8);
   for (int row = 9; row <= 19; ++row) draw_box_row(s, row);

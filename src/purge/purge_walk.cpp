@@ -5,10 +5,10 @@
 
 namespace gm {
 
-PurgeWalkEnd purge_walk(PurgeRun& s) {
-  while (s.end_of_file_flag != 'Y') {
+PurgeWalkEnd purge_walk(PurgeRun s) {
+  while (s.memlet.end_of_file_flag != 'Y') {
     const FileStatus read = read_next_memlet(s);
-    if (s.end_of_file_flag == 'Y') break;
+    if (s.memlet.end_of_file_flag == 'Y') break;
     if (!read.ok()) {
       // The position is in doubt: reading on could show the same memlet
       // again, so the walk stops here.
@@ -16,8 +16,8 @@ PurgeWalkEnd purge_walk(PurgeRun& s) {
       return PurgeWalkEnd::read_failed;
     }
     // The control record has no date; whatever its filler holds, it stays.
-    if (s.current_memlet.memlet_number == control_record_key) continue;
-    if (!purge_deletes(s.current_memlet, s.purge.purge_date, s.purge.purge_bound)) continue;
+    if (s.memlet.current_memlet.memlet_number == control_record_key) continue;
+    if (!purge_deletes(s.memlet.current_memlet, s.purge.purge_date, s.purge.purge_bound)) continue;
     const FileStatus deleted = delete_memlet_record(s);
     if (deleted.ok()) continue;
     if (deleted.invalid_key()) {

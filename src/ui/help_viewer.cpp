@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
@@ -96,6 +97,8 @@ void show_help(ScreenState& s, const std::function<void()>& repaint) {
   repaint();
 }
 
-void show_help(ScreenState& s) { show_help(s, s.repaint_current); }
+void show_help(ScreenState& s) {
+  show_help(s, [&s] { repaint_current_screen(s); });
+}
 
 }  // namespace gm

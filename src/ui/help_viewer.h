@@ -10,8 +10,8 @@ namespace gm {
 // Pages through GOMEMLET.HLP from its first line, then gives the screen back
 // through repaint.
 void show_help(ScreenState& s, const std::function<void()>& repaint);
-// The same, repainting the screen named by current_screen with the painter
-// the application handed in.
+// The same, repainting the screen named by current_screen through its owner
+// (ui/screen_owner.h).
 void show_help(ScreenState& s);
 // The empty help frame; sets message_text to the banner.
 void paint_help_box(ScreenState& s);

@@ -1,9 +1,8 @@
 #pragma once
-// The part of the run the screen toolkit works on: the world outside and the
-// conventions every screen shares.
-#include <functional>
-
-#include "keyed_file/file_layer.h"
+// The part of the run the screen toolkit works on: the console, clock and
+// printer, and the conventions every screen shares. It holds no file and no
+// screen of the floors above: whoever puts a screen up says how to paint it
+// again (ui/screen_owner.h).
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -11,10 +10,13 @@
 
 namespace gm {
 
+class ScreenOwner;
+
 struct ScreenState {
-  ScreenState(Console& console_, Clock& clock_, Printer& printer_, FileLayer& files_)
-      : console(console_), clock(clock_), printer(printer_), files(files_) {}
-  // The painters below capture the whole run, so it is never copied.
+  ScreenState(Console& console_, Clock& clock_, Printer& printer_)
+      : console(console_), clock(clock_), printer(printer_) {}
+  // Owners of screens point back at it (ui/screen_owner.h), so it is never
+  // copied.
   ScreenState(const ScreenState&) = delete;
   ScreenState& operator=(const ScreenState&) = delete;
 
@@ -22,21 +24,15 @@ struct ScreenState {
   Console& console;
   Clock& clock;
   Printer& printer;
-  FileLayer& files;
 
   // Screen conventions.
   Field<52> message_text;
   Field<1> reply_char;
+  // The screen in use: '1' main, '2' listing request, '3' purge request.
   char current_screen = '1';
-
-  // The screens themselves belong to the floors above. The application hands
-  // in how to paint them, so that help and the actions can give a screen
-  // back without knowing it.
-  std::function<void()> paint_main;       // the main screen, as paint_main_screen
-  std::function<void()> repaint_current;  // the screen named by current_screen
+  // The innermost of the routines that own a screen now; through it, the
+  // others. Set only by ScreenOwner.
+  const ScreenOwner* screen_owner = nullptr;
 };
-
-// The main screen, to which the actions return: painted by the application.
-inline void paint_main_screen(ScreenState& s) { s.paint_main(); }
 
 }  // namespace gm

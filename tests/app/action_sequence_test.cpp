@@ -67,7 +67,7 @@ TEST_F(ActionSequenceTest, AnAddRefusedForATakenNumberLeavesThePlaceAndTheNumber
   // The next add offers 8 again, and the values as entered.
   act("A", [&] { keep_all_fields(); });
   expect_message("MEMLET RECORD ALREADY EXISTS");
-  EXPECT_EQ(s().last_memlet_number.str(), "000007");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000007");
   EXPECT_EQ(run.records(), file_of(three_memlets(), "000007"));
 }
 

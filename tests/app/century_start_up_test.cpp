@@ -38,7 +38,7 @@ TEST(CenturyAtStartUp, ANewFileIsOfTheCenturyOfTheDayItIsCreated) {
     run.clock.date = c.today;
     run.console.type("MEMLETS.DAT").press(keys::enter).type("E");
     EXPECT_EQ(run_program(*run.state), 0);
-    EXPECT_EQ(run.state->century, c.century);
+    EXPECT_EQ(run.state->memlet.century, c.century);
     // A century-19 file is byte for byte what it always was.
     EXPECT_EQ(run.records(), std::vector<std::string>{initial_control_record(c.century)});
     EXPECT_EQ(level_of(*run.files), format_level_of(c.century));
@@ -56,14 +56,14 @@ TEST(CenturyAtStartUp, AnExistingFileKeepsItsCenturyWhateverTheClockSays) {
     TestRun run;
     run.century = c.century;
     run.open_memlets({{"000004", "09:05", "", "^^15^^", "PAY THE RENT"}}, "000004");
-    run.state->memlet_file.close();
+    run.state->memlet.memlet_file.close();
     const std::string before = TempDir::read_file("MEMLETS.DAT");
     TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
     run.clock.date = c.today;
     RunState s(run.console, run.clock, run.printer, *run.files);
     run.console.press(keys::enter).type("E");
     EXPECT_EQ(run_program(s), 0);
-    EXPECT_EQ(s.century, c.century);
+    EXPECT_EQ(s.memlet.century, c.century);
     EXPECT_EQ(TempDir::read_file("MEMLETS.DAT"), before);
   }
 }
@@ -75,13 +75,13 @@ TEST(CenturyAtStartUp, TheCounterCatchUpKeepsTheMark) {
     run.century = century;
     // An add of an earlier build cut off before its control record.
     run.open_memlets({{"000004", "", "", "^^^^^^", "FOUR"}}, "000003");
-    run.state->memlet_file.close();
+    run.state->memlet.memlet_file.close();
     TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
     run.clock.date = {2027, 1, 15};
     RunState s(run.console, run.clock, run.printer, *run.files);
     run.console.press(keys::enter).type("E");
     EXPECT_EQ(run_program(s), 0);
-    EXPECT_EQ(s.last_memlet_number.str(), "000004");
+    EXPECT_EQ(s.memlet.last_memlet_number.str(), "000004");
     const auto records = run.records();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0], control_record_bytes("000004", century));
@@ -101,7 +101,7 @@ TEST(CenturyAtStartUp, AFileWhoseCreationWasCutOffGetsTheCenturyOfToday) {
     run.console.type("MEMLETS.DAT").press(keys::enter).type("E");
     EXPECT_EQ(run_program(*run.state), 0);
     const Century century = century_of_year(today.year);
-    EXPECT_EQ(run.state->century, century);
+    EXPECT_EQ(run.state->memlet.century, century);
     EXPECT_EQ(run.records(), std::vector<std::string>{initial_control_record(century)});
     EXPECT_EQ(level_of(*run.files), format_level_of(century));
   }
@@ -120,7 +120,7 @@ TEST(CenturyAtStartUp, ACenturyTwentyFileWithoutItsLevelGetsIt) {
   ASSERT_EQ(level_of(*run.files), 1);
   run.console.type("MEMLETS.DAT").press(keys::enter).type("E");
   EXPECT_EQ(run_program(*run.state), 0);
-  EXPECT_EQ(run.state->century, Century::c20);
+  EXPECT_EQ(run.state->memlet.century, Century::c20);
   EXPECT_EQ(level_of(*run.files), 2);
   EXPECT_EQ(run.records(), std::vector<std::string>{control_record_bytes("000000", Century::c20)});
 }

@@ -7,6 +7,9 @@
 #include <iterator>
 
 #include "app/main_screen.h"
+#include "listing/list_things_to_do.h"
+#include "purge/purge.h"
+#include "ui/screen_owner.h"
 #include "ui/terminal.h"
 #include "support/test_run.h"
 #include "screen_text.h"
@@ -55,7 +58,7 @@ class HelpViewerTest : public ::testing::Test {
   }
   void expect_back_on_main_screen() {
     EXPECT_EQ(run.screen().row_text(1), main_row_1());
-    EXPECT_EQ(run.state->current_screen, '1');
+    EXPECT_EQ(run.state->screen.current_screen, '1');
     EXPECT_EQ(run.console.keys_left(), 1u);
     EXPECT_EQ(run.screen().text(24, 15, 52), std::string(banner_text));
   }
@@ -76,7 +79,7 @@ TEST_F(HelpViewerTest, FrameIsDrawnCellByCell) {
   EXPECT_EQ(sc.row_text(24), cp437("╚" + repeat("═", 78) + "╝"));
   EXPECT_TRUE(sc.all_attr(24, 1, 80, Attribute::normal));
   for (int r = 1; r <= 23; ++r) EXPECT_TRUE(sc.all_attr(r, 1, 80, Attribute::normal)) << r;
-  EXPECT_EQ(run.state->message_text.str(), std::string(banner_text));
+  EXPECT_EQ(run.state->screen.message_text.str(), std::string(banner_text));
   EXPECT_TRUE(sc.unexpected().empty());
 }
 
@@ -274,18 +277,18 @@ TEST_F(HelpViewerTest, HelpRowsAreAddressedWithThreeDigits) {
 TEST_F(HelpViewerTest, TheMainScreenComesBackWithTheCurrentMemlet) {
   TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
   const std::string stored = memlet_bytes({"000012", "09:05", "MON2", "^^15^^", "DENTIST AT NINE"});
-  run.state->current_memlet.load(stored);
+  run.state->memlet.current_memlet.load(stored);
   show({keys::enter});
   EXPECT_EQ(run.screen().text(8, 41, 4), "MON2");
   EXPECT_EQ(run.screen().text(13, 15, 15), "DENTIST AT NINE");
-  EXPECT_EQ(run.state->description_buffer.str().substr(0, 15), "DENTIST AT NINE");
+  EXPECT_EQ(run.state->memlet.description_buffer.str().substr(0, 15), "DENTIST AT NINE");
   expect_back_on_main_screen();
 }
 
 TEST_F(HelpViewerTest, FromTheListingRequestThatScreenIsRepainted) {
   TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
   run.console.press(keys::enter);
-  run.state->current_screen = '2';
+  const ScreenOwner listing(*run.state, '2', [&] { paint_listing_request(*run.state); });
   show_help(*run.state);
   EXPECT_NE(run.screen().row_text(9).find("PRODUCE LISTING OF THINGS TO DO BY DAY"), std::string::npos)
       << run.screen().dump();
@@ -295,11 +298,11 @@ TEST_F(HelpViewerTest, FromTheListingRequestThatScreenIsRepainted) {
 TEST_F(HelpViewerTest, FromThePurgeRequestThatScreenIsRepainted) {
   TempDir::write_file("GOMEMLET.HLP", "ONE\r\n");
   run.console.press(keys::enter);
-  run.state->current_screen = '3';
+  const ScreenOwner purge(*run.state, '3', [&] { paint_purge_screen(*run.state); });
   show_help(*run.state);
   EXPECT_NE(run.screen().row_text(9).find("PURGE MEMLET FILE OF OLD DATES"), std::string::npos)
       << run.screen().dump();
-  EXPECT_EQ(run.state->current_screen, '3');
+  EXPECT_EQ(run.state->screen.current_screen, '3');
 }
 
 // The viewer knows no screen: it gives back whatever its caller hands it,

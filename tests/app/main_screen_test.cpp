@@ -56,12 +56,12 @@ void expect_main_screen(const ScreenModel& sc, char action_letter, bool field_hi
 
 TEST(PaintMainScreen, MatchesTheLayoutCellByCell) {
   TestRun run;
-  run.state->current_screen = '3';
-  run.state->action_letter = 'q';
+  run.state->screen.current_screen = '3';
+  run.state->main_screen.action_letter = 'q';
   set_message(*run.state, banner_text);
   paint_main_screen(*run.state);
   expect_main_screen(run.screen(), 'q');
-  EXPECT_EQ(run.state->current_screen, '1');
+  EXPECT_EQ(run.state->screen.current_screen, '1');
   EXPECT_TRUE(run.screen().unexpected().empty());
   EXPECT_EQ(run.screen().clears(), 1);
 }
@@ -105,7 +105,7 @@ TEST_P(ActionLetters, RunAnActionWithoutComplaint) {
   dispatch_until_keys_end(*run.state);
   EXPECT_EQ(run.console.output().find("MUST BE"), std::string::npos);
   EXPECT_EQ(run.console.output().find("BEG YOUR PARDON"), std::string::npos);
-  EXPECT_EQ(run.state->action_letter, GetParam());
+  EXPECT_EQ(run.state->main_screen.action_letter, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(UpperAndLower, ActionLetters,
@@ -122,11 +122,11 @@ TEST(DispatchAction, EnterAtTheFirstDispatchRunsAdd) {
   paint_main_screen(*run.state);
   run.console.press(keys::enter);
   dispatch_until_keys_end(*run.state);
-  EXPECT_EQ(run.state->action_letter, 'A');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'A');
   EXPECT_EQ(run.console.output().find("MUST BE"), std::string::npos);
   EXPECT_EQ(run.screen().text(6, 24, 1), "A");
   // The add has taken the next number before anything is typed.
-  EXPECT_EQ(run.state->last_memlet_number.str(), "000001");
+  EXPECT_EQ(run.state->memlet.last_memlet_number.str(), "000001");
   EXPECT_EQ(run.screen().text(6, 48, 6), "     1");
 }
 
@@ -151,14 +151,14 @@ TEST(DispatchAction, AWrongLetterStaysAndIsRefusedAgain) {
   EXPECT_EQ(line24[2], std::string(banner_text));
   EXPECT_EQ(line24[3], Field<52>(kMustBe).str());
   EXPECT_EQ(field[4], "x");
-  EXPECT_EQ(run.state->action_letter, 'E');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'E');
 }
 
 class NotAnEntryKey : public ::testing::TestWithParam<Key> {};
 
 TEST_P(NotAnEntryKey, BegsPardonAndKeepsTheLetter) {
   TestRun run;
-  run.state->action_letter = 'F';
+  run.state->main_screen.action_letter = 'F';
   paint_main_screen(*run.state);
   std::vector<std::string> line24;
   std::vector<std::string> field;
@@ -172,7 +172,7 @@ TEST_P(NotAnEntryKey, BegsPardonAndKeepsTheLetter) {
   EXPECT_EQ(line24[1], Field<52>(beg_your_pardon).str());
   EXPECT_EQ(line24[2], std::string(banner_text));
   EXPECT_EQ(field[2], "F");
-  EXPECT_EQ(run.state->action_letter, 'E');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'E');
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NotAnEntryKey,
@@ -182,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, NotAnEntryKey,
 
 TEST(DispatchAction, EscEndsWhateverTheFieldHolds) {
   TestRun run;
-  run.state->action_letter = 'x';
+  run.state->main_screen.action_letter = 'x';
   run.console.press(keys::esc).type("A");
   dispatch_action(*run.state);
-  EXPECT_EQ(run.state->action_letter, 'E');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'E');
   EXPECT_EQ(run.console.keys_left(), 1u);
 }
 
@@ -203,7 +203,7 @@ TEST(DispatchAction, AcceptedLetterIsWrittenNormallyAndTheBannerReplacesOldMessa
 TEST(DispatchAction, F1ShowsHelpThenTheMainScreenAndHighlightsAgain) {
   TestRun run;
   TempDir::write_file("GOMEMLET.HLP", "HELP LINE ONE\r\n");
-  run.state->action_letter = 'C';
+  run.state->main_screen.action_letter = 'C';
   paint_main_screen(*run.state);
   std::vector<std::string> row2;
   std::vector<Attribute> field_attr;
@@ -217,7 +217,7 @@ TEST(DispatchAction, F1ShowsHelpThenTheMainScreenAndHighlightsAgain) {
   EXPECT_EQ(row2[1], "HELP LINE ONE");
   expect_main_screen(run.screen(), 'C', true);
   EXPECT_EQ(field_attr[2], Attribute::reverse);
-  EXPECT_EQ(run.state->action_letter, 'E');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'E');
 }
 
 TEST(RunMainScreen, PaintsOnceAndEndsOnLowerCaseE) {
@@ -226,7 +226,7 @@ TEST(RunMainScreen, PaintsOnceAndEndsOnLowerCaseE) {
   run.console.type("x").press(keys::enter).press(keys::tab).press(keys::enter).type("e").type("A");
   run_main_screen(*run.state);
   EXPECT_EQ(run.screen().clears(), 1);
-  EXPECT_EQ(run.state->action_letter, 'e');
+  EXPECT_EQ(run.state->main_screen.action_letter, 'e');
   EXPECT_EQ(run.console.keys_left(), 1u);
 }
 

@@ -36,7 +36,7 @@ TEST(ShippedHelp, TheLastKeyReturnsWithoutAnEmptyPage) {
   EXPECT_EQ(run.console.keys_left(), 1u);
   ASSERT_EQ(page_empty.size(), 10u);
   for (std::size_t i = 0; i < page_empty.size(); ++i) EXPECT_FALSE(page_empty[i]) << "page " << i + 1;
-  EXPECT_EQ(run.state->current_screen, '1');
+  EXPECT_EQ(run.state->screen.current_screen, '1');
 }
 
 // Every text the help quotes is one the program writes.

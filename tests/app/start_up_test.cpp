@@ -52,7 +52,7 @@ TEST(StartUp, FirstRunInAnEmptyDirectoryCreatesBothFiles) {
   EXPECT_EQ(first.screen->cursor_column(), 35);
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "MEMLETS.DAT\r\n");
   EXPECT_EQ(run.records(), std::vector<std::string>{initial_control_record()});
-  EXPECT_EQ(run.state->last_memlet_number.str(), "000000");
+  EXPECT_EQ(run.state->memlet.last_memlet_number.str(), "000000");
   EXPECT_EQ(TempDir::names(), (std::vector<std::string>{"GOMEMLET.CTL", "MEMLETS.DAT"}));
   expect_console_restored(run);
 }
@@ -72,7 +72,7 @@ TEST(StartUp, TheNewControlRecordIsExactlyThirtyBytes) {
 TEST(StartUp, SecondRunOffersTheRememberedNameAndKeepsTheFiles) {
   TestRun run;
   run.open_memlets({{"000004", "09:05", "", "^^15^^", "PAY THE RENT"}}, "000004");
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
   const std::string before = TempDir::read_file("MEMLETS.DAT");
 
@@ -85,7 +85,7 @@ TEST(StartUp, SecondRunOffersTheRememberedNameAndKeepsTheFiles) {
   EXPECT_EQ(first.screen->text(21, 35, 30), Field<30>("MEMLETS.DAT").str());
   EXPECT_EQ(first.screen->attr(21, 35), Attribute::normal);
   EXPECT_EQ(TempDir::read_file("GOMEMLET.CTL"), "MEMLETS.DAT\r\n");
-  EXPECT_EQ(s.last_memlet_number.str(), "000004");
+  EXPECT_EQ(s.memlet.last_memlet_number.str(), "000004");
   EXPECT_EQ(TempDir::read_file("MEMLETS.DAT"), before);
   EXPECT_EQ(s.memlet_file_name.str(), Field<30>("MEMLETS.DAT").str());
 }
@@ -93,15 +93,15 @@ TEST(StartUp, SecondRunOffersTheRememberedNameAndKeepsTheFiles) {
 TEST(StartUp, LeavesTheRecordAreaBlankAndTheNextForwardPageAtTheFirstMemlet) {
   TestRun run;
   run.open_memlets({{"000002", "", "", "^^^^^^", "SECOND"}, {"000007", "", "", "^^^^^^", "SEVENTH"}});
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   RunState s(run.console, run.clock, run.printer, *run.files);
   TempDir::write_file("GOMEMLET.CTL", "MEMLETS.DAT\r\n");
   run.console.press(keys::enter);
   ASSERT_TRUE(start_up(s));
-  EXPECT_EQ(std::string(s.current_memlet.bytes(), MemletRecord::max_length),
+  EXPECT_EQ(std::string(s.memlet.current_memlet.bytes(), MemletRecord::max_length),
             std::string(MemletRecord::max_length, ' '));
   std::string record;
-  ASSERT_TRUE(s.memlet_file.read_next(record).ok());
+  ASSERT_TRUE(s.memlet.memlet_file.read_next(record).ok());
   EXPECT_EQ(record.substr(0, 6), "000002");
   EXPECT_TRUE(run.console.raw());
   shut_down(s);
@@ -162,14 +162,14 @@ TEST(StartUp, AMemletFileNamedByAnOlderBuildIsStillOpened) {
   const std::string old_name = "Caf\x82 M\x81ller.DAT";
   TestRun run;
   run.open_memlets({{"000004", "09:05", "", "^^15^^", "PAY THE RENT"}}, "000004", old_name);
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   TempDir::write_file("GOMEMLET.CTL", old_name + "\r\n");
   const std::string before = TempDir::read_file(old_name);
 
   RunState s(run.console, run.clock, run.printer, *run.files);
   run.console.press(keys::enter).type("E");
   EXPECT_EQ(run_program(s), 0);
-  EXPECT_EQ(s.last_memlet_number.str(), "000004");
+  EXPECT_EQ(s.memlet.last_memlet_number.str(), "000004");
   EXPECT_EQ(TempDir::names(), sorted({"GOMEMLET.CTL", old_name}));
   EXPECT_EQ(TempDir::read_file(old_name), before);
   // The name it was opened under, which leads to it again.
@@ -177,11 +177,11 @@ TEST(StartUp, AMemletFileNamedByAnOlderBuildIsStillOpened) {
 
   // Once a file has the UTF-8 name, that one is the memlet file.
   run.open_memlets({{"000009", "", "", "^^^^^^", "NEW"}}, "000009", "Caf\xC3\xA9 M\xC3\xBCller.DAT");
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   RunState t(run.console, run.clock, run.printer, *run.files);
   run.console.press(keys::enter).type("E");
   EXPECT_EQ(run_program(t), 0);
-  EXPECT_EQ(t.last_memlet_number.str(), "000009");
+  EXPECT_EQ(t.memlet.last_memlet_number.str(), "000009");
   EXPECT_EQ(TempDir::read_file(old_name), before);
 }
 
@@ -254,7 +254,7 @@ TEST(WelcomeScreen, BoxTextAndPromptInTheirPlaces) {
   EXPECT_EQ(sc.text(22, 14, 52), cp437("╚" + repeat("═", 50) + "╝"));
   for (int r : {1, 18, 19, 23, 24, 25}) EXPECT_EQ(sc.row_text(r), std::string(80, ' ')) << "row " << r;
   EXPECT_TRUE(sc.all_attr(21, 1, 80, Attribute::normal));
-  EXPECT_EQ(run.state->message_text.str(), std::string(banner_text));
+  EXPECT_EQ(run.state->screen.message_text.str(), std::string(banner_text));
   EXPECT_TRUE(sc.unexpected().empty());
 }
 
@@ -271,7 +271,7 @@ TEST(ShutDown, EAndEscClearTheScreenAndRestoreTheConsole) {
     expect_console_restored(run);
     EXPECT_EQ(run.screen().clears(), 3);  // welcome, main screen, shutdown
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.screen().row_text(r), std::string(80, ' '));
-    EXPECT_FALSE(run.state->memlet_file.is_open());
+    EXPECT_FALSE(run.state->memlet.memlet_file.is_open());
   }
 }
 
@@ -319,7 +319,7 @@ TEST(ConsoleMode, RawBeforeTheFirstOutputAndOffOnlyAfterTheLast) {
     EXPECT_EQ(console.keys_left(), 1u);
     if (c.starts) {
       EXPECT_TRUE(console.output().ends_with("\x1b[2J\r\n"));
-      EXPECT_FALSE(s.memlet_file.is_open());
+      EXPECT_FALSE(s.memlet.memlet_file.is_open());
     } else {
       EXPECT_EQ(console.switches[1].row1, kControlError);
     }
@@ -341,7 +341,7 @@ TEST(EndOfInput, OnTheMainScreenEndsAsEDoes) {
   EXPECT_EQ(run_program(*run.state), 0);
   expect_console_restored(run);
   EXPECT_EQ(run.screen().clears(), 3);
-  EXPECT_FALSE(run.state->memlet_file.is_open());
+  EXPECT_FALSE(run.state->memlet.memlet_file.is_open());
 }
 
 TEST(EndOfInput, InTheMiddleOfAnAddStoresNothing) {
@@ -398,7 +398,7 @@ TEST_P(RefusedMemletFile, ShowsTheErrorAndLeavesItAlone) {
   EXPECT_EQ(row1[1], kControlError);
   EXPECT_EQ(run.console.keys_left(), 1u);
   expect_console_restored(run);
-  EXPECT_FALSE(run.state->memlet_file.is_open());
+  EXPECT_FALSE(run.state->memlet.memlet_file.is_open());
   EXPECT_EQ(fingerprint(c.file_name), before);
   EXPECT_EQ(TempDir::names(), listing);
 }
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartUp, AFileHeldByAnotherCopyIsRefusedAndUntouched) {
   TestRun run;
   run.open_memlets({{"000001", "", "", "^^^^^^", "MINE"}});
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   KeyedFile other(*run.files, Durability::synced);
   ASSERT_TRUE(other.open_io("MEMLETS.DAT", memlet_key_length).ok());
   {
@@ -463,7 +463,7 @@ TEST(StartUp, AnUnreadableFileIsRefusedAndUntouched) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TestRun run;
   run.open_memlets({{"000001", "", "", "^^^^^^", "MINE"}});
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   const std::string before = TempDir::read_file("MEMLETS.DAT");
   ::chmod("MEMLETS.DAT", 0200);
   RunState s(run.console, run.clock, run.printer, *run.files);

@@ -154,7 +154,7 @@ TEST(AgendaProof, EveryDayOf2000To2098TheToolsAgendaOfACenturyTwentyFileListsWha
 
   // The same file, read by the tool's agenda command, a year of days at a
   // time: "YYYY-MM-DD  HH:MM  M<n>" for each memlet.
-  run.state->memlet_file.close();
+  run.state->memlet.memlet_file.close();
   std::map<std::string, std::vector<std::string>> agenda;
   for (chr::sys_days start = first; start <= last; start += chr::days{366}) {
     const int count = static_cast<int>(std::min<long>(366, (last - start).count() + 1));

@@ -39,13 +39,13 @@ TEST_P(StartUpCounter, IsCaughtUpOnlyWithTheMemletOfAnUnfinishedAdd) {
   run.console.press(keys::enter);
   RunState& s = *run.state;
   ASSERT_TRUE(start_up(s));
-  EXPECT_EQ(s.last_memlet_number.str(), c.after);
+  EXPECT_EQ(s.memlet.last_memlet_number.str(), c.after);
   // Start-up still leaves the area blank and the next forward page at the
   // lowest memlet.
-  EXPECT_EQ(std::string(s.current_memlet.bytes(), MemletRecord::max_length),
+  EXPECT_EQ(std::string(s.memlet.current_memlet.bytes(), MemletRecord::max_length),
             std::string(MemletRecord::max_length, ' '));
   std::string record;
-  ASSERT_TRUE(s.memlet_file.read_next(record).ok());
+  ASSERT_TRUE(s.memlet.memlet_file.read_next(record).ok());
   EXPECT_EQ(record.substr(0, 6), sample_memlet(c.memlets.front(), 1).number);
   shut_down(s);
   const MemletFileCheck file = check_memlet_file("MEMLETS.DAT");
@@ -97,7 +97,7 @@ TEST(StartUpCreation, AMemletFileWithNoRecordAtAllGetsItsControlRecord) {
   run.console.press(keys::enter);
   RunState& s = *run.state;
   ASSERT_TRUE(start_up(s));
-  EXPECT_EQ(s.last_memlet_number.str(), "000000");
+  EXPECT_EQ(s.memlet.last_memlet_number.str(), "000000");
   shut_down(s);
   const MemletFileCheck file = check_memlet_file("MEMLETS.DAT");
   ASSERT_EQ(file.problems(), "");

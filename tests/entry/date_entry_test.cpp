@@ -37,13 +37,13 @@ std::string date_of(const MemletRecord& m) {
 // Runs the case's keys on the date entry of a file of the century.
 void expect_date_case(const DateCase& c, Century century) {
   TestRun run;
-  run.state->century = century;
+  run.state->memlet.century = century;
   MessageLog log;
   log.attach(run.console);
-  set_date(run.state->current_memlet, c.before);
+  set_date(run.state->memlet.current_memlet, c.before);
   queue(run.console, c.keys);
   const int code = enter_date(*run.state);
-  EXPECT_EQ(date_of(run.state->current_memlet), c.after);
+  EXPECT_EQ(date_of(run.state->memlet.current_memlet), c.after);
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(log.messages, padded_all(c.messages));
   EXPECT_EQ(run.console.keys_left(), 0u);
@@ -109,7 +109,7 @@ TEST(DateEntryScreen, RefusedBlankMonthShowsZeroAndSpaceWhenEnteredAgain) {
   EXPECT_TRUE(reversed[2]);
   EXPECT_EQ(run.screen().text(8, 58, 2), "07");
   EXPECT_TRUE(run.screen().all_attr(8, 58, 8, Attribute::normal));
-  EXPECT_EQ(date_of(run.state->current_memlet), "07^^^^");
+  EXPECT_EQ(date_of(run.state->memlet.current_memlet), "07^^^^");
 }
 
 // Month and day are right-aligned on the screen before the key is looked at,
@@ -125,7 +125,7 @@ TEST(DateEntryScreen, PartsRewrittenInNormalVideoAfterEntry) {
   ASSERT_EQ(years.size(), 8u);  // month 2, day 2, year 2, the wait, the year again
   EXPECT_EQ(years[6], "7 ");    // shown as typed while the refusal waits
   EXPECT_TRUE(run.screen().all_attr(8, 58, 8, Attribute::normal));
-  EXPECT_EQ(date_of(run.state->current_memlet), "04097 ");
+  EXPECT_EQ(date_of(run.state->memlet.current_memlet), "04097 ");
 }
 
 TEST(DateEntryScreen, EscInMonthShowsItRightAligned) {
@@ -138,12 +138,12 @@ TEST(DateEntryScreen, EscInMonthShowsItRightAligned) {
 
 TEST(DateEntryScreen, EscInDayLeavesTheYearUntouched) {
   TestRun run;
-  set_date(run.state->current_memlet, "010190");
+  set_date(run.state->memlet.current_memlet, "010190");
   run.console.type("\r2").press(keys::esc).type("99");
   ASSERT_EQ(enter_date(*run.state), 27);
   EXPECT_EQ(run.console.keys_left(), 2u);
   // "2" over "01" gives "21": the untyped position keeps its character.
-  EXPECT_EQ(date_of(run.state->current_memlet), "012190");
+  EXPECT_EQ(date_of(run.state->memlet.current_memlet), "012190");
   EXPECT_EQ(run.screen().text(8, 64, 2), "  ");  // the year was never shown
 }
 

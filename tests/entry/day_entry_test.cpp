@@ -31,11 +31,11 @@ TEST_P(DayEntryTest, StoresTheAcceptedDay) {
   TestRun run;
   MessageLog log;
   log.attach(run.console);
-  run.state->current_memlet.weekday.assign(c.before.substr(0, 3));
-  run.state->current_memlet.week_of_month.assign(c.before.substr(3, 1));
+  run.state->memlet.current_memlet.weekday.assign(c.before.substr(0, 3));
+  run.state->memlet.current_memlet.week_of_month.assign(c.before.substr(3, 1));
   queue(run.console, c.keys);
   const int code = enter_day(*run.state);
-  EXPECT_EQ(day_of(run.state->current_memlet), c.after);
+  EXPECT_EQ(day_of(run.state->memlet.current_memlet), c.after);
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(log.messages, padded_all(c.messages));
   EXPECT_EQ(run.console.keys_left(), 0u);
@@ -82,7 +82,7 @@ TEST(DayEntryScreen, ShowsWhatWasTypedInNormalVideo) {
   EXPECT_TRUE(reversed_at_first_read);
   EXPECT_EQ(run.screen().text(8, 41, 4), "fri^");
   EXPECT_TRUE(run.screen().all_attr(8, 41, 4, Attribute::normal));
-  EXPECT_EQ(day_of(run.state->current_memlet), "FRI^");
+  EXPECT_EQ(day_of(run.state->memlet.current_memlet), "FRI^");
 }
 
 }  // namespace

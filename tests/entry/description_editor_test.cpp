@@ -5,6 +5,7 @@
 #include "entry_script.h"
 #include "support/test_names.h"
 #include "support/test_run.h"
+#include "ui/help_viewer.h"
 
 namespace gm::test {
 namespace {
@@ -41,7 +42,7 @@ class EditorTest : public ::testing::Test {
     return edit_description(*run.state);
   }
 
-  Field<400>& buffer() { return run.state->description_buffer; }
+  Field<400>& buffer() { return run.state->memlet.description_buffer; }
   std::string line_of(int line) { return buffer().str().substr(static_cast<std::size_t>(50 * (line - 1)), 50); }
   ScreenModel& screen() { return run.screen(); }
 
@@ -427,12 +428,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, NotActiveTest,
                                            NotActiveCase{"Del", keys::del, "DELETE NOT ACTIVE FOR THIS RELEASE-HIT ENTER"}),
                          [](const auto& info) { return info.param.name; });
 
-// The help viewer reloads description_buffer from the stored memlet; the
-// text typed so far must survive, and the lines are shown again.
+// Help gives back the main screen with the lines as typed so far, not the
+// description of the memlet as stored; the typed text survives.
 TEST_F(EditorTest, F1KeepsTypedTextAndPositionAndRedrawsTheLines) {
   start(rep('s', 50) + rep('t', 50) + "third line" + rep(' ', 40) + rep('u', 250), /*draw=*/false);
-  run.state->current_memlet.description.assign("stored");
-  run.state->current_memlet.description_length.assign("006");
+  run.state->memlet.current_memlet.description.assign("stored");
+  run.state->memlet.current_memlet.description_length.assign("006");
   EXPECT_EQ(edit(script({keys::down, keys::down, "abc", keys::f1, help_key, "d", keys::f3})), F3);
   EXPECT_EQ(line_of(1), rep('s', 50));
   EXPECT_EQ(line_of(3), "abcdd line" + rep(' ', 40));
@@ -445,6 +446,25 @@ TEST_F(EditorTest, F1KeepsTypedTextAndPositionAndRedrawsTheLines) {
   for (int line : {1, 2, 4, 5, 6, 7, 8})
     EXPECT_EQ(after_help.screen.text(12 + line, 15, 50), line_of(line)) << "line " << line;
   expect_highlight(after_help.screen, 0);
+}
+
+// Help from the editor gives back the whole main screen: the frame, the
+// fields of the memlet being entered and the lines as typed. Once the editor
+// has ended, help shows the memlet of the record area again.
+TEST_F(EditorTest, HelpGivesBackTheMainScreenWithTheFieldsAndTheTypedLines) {
+  run.state->memlet.current_memlet.load(memlet_bytes({"000012", "09:05", "MON2", "^^15^^", "STORED"}));
+  start("typed", /*draw=*/false);
+  EXPECT_EQ(edit(script({"TY", keys::f1, help_key, keys::f3})), F3);
+  const Read& after_help = reads.at(4);
+  EXPECT_NE(after_help.screen.row_text(1).find("THINGS TO DO"), std::string::npos) << after_help.screen.dump();
+  EXPECT_EQ(after_help.screen.text(8, 15, 51), "TIME:  9:05          DAY: MON2       DATE: ^^/15/^^");
+  EXPECT_EQ(after_help.screen.text(13, 15, 50), "TYped" + rep(' ', 45));
+  EXPECT_EQ(after_help.row, 13);
+  EXPECT_EQ(after_help.column, 17);
+
+  run.console.press(help_key);
+  show_help(*run.state);
+  EXPECT_EQ(screen().text(13, 15, 50), "STORED" + rep(' ', 44));
 }
 
 TEST_F(EditorTest, AfterHelpNoLineIsHighlightedUntilUpOrDown) {

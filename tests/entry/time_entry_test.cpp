@@ -39,10 +39,10 @@ TEST_P(TimeEntryTest, StoresTheAcceptedTime) {
   TestRun run;
   MessageLog log;
   log.attach(run.console);
-  set_time(run.state->current_memlet, c.before);
+  set_time(run.state->memlet.current_memlet, c.before);
   queue(run.console, c.keys);
   const int code = enter_time(*run.state);
-  EXPECT_EQ(time_of(run.state->current_memlet), c.after);
+  EXPECT_EQ(time_of(run.state->memlet.current_memlet), c.after);
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(log.messages, padded_all(c.messages));
   EXPECT_EQ(run.console.keys_left(), 0u);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TimeEntryScreen, HighlightsTheSubFieldBeingReadAndRewritesItNormal) {
   TestRun run;
-  set_time(run.state->current_memlet, "09:30");
+  set_time(run.state->memlet.current_memlet, "09:30");
   struct Seen {
     int row, column;
     std::string hour, minute;
@@ -119,7 +119,7 @@ TEST(TimeEntryScreen, HighlightsTheSubFieldBeingReadAndRewritesItNormal) {
   EXPECT_TRUE(seen[2].minute_reverse);
   EXPECT_TRUE(run.screen().all_attr(8, 21, 2, Attribute::normal));
   EXPECT_TRUE(run.screen().all_attr(8, 24, 2, Attribute::normal));
-  EXPECT_EQ(run.state->current_memlet.time_hour, "19");
+  EXPECT_EQ(run.state->memlet.current_memlet.time_hour, "19");
 }
 
 TEST(TimeEntryScreen, SingleDigitHourShownRightAlignedAndMinuteZeroFilled) {
@@ -141,8 +141,8 @@ TEST(TimeEntryScreen, RefusedTimeShowsZeroFilledHourWhenEnteredAgain) {
   ASSERT_EQ(hours.size(), 8u);
   EXPECT_EQ(hours[4], " 3");  // the refusal itself does not rewrite the hour
   EXPECT_EQ(hours[5], "03");
-  EXPECT_EQ(run.state->current_memlet.time_hour, "03");
-  EXPECT_EQ(run.state->current_memlet.time_minute, "00");
+  EXPECT_EQ(run.state->memlet.current_memlet.time_hour, "03");
+  EXPECT_EQ(run.state->memlet.current_memlet.time_minute, "00");
 }
 
 }  // namespace

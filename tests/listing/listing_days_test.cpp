@@ -139,7 +139,7 @@ TEST(RangeLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
   EXPECT_EQ(days.back(), "030186");
   EXPECT_EQ(shown, std::string(range_too_long) + " ");
   EXPECT_EQ(run.console.key_reads(), 1);
-  EXPECT_EQ(s.message_text.view(), banner_text);
+  EXPECT_EQ(s.screen.message_text.view(), banner_text);
 }
 
 // Century 20: the same expansion over 2000 to 2099.
@@ -157,7 +157,7 @@ TEST_P(RangeTwentyTest, ExpandsIntoTheDaysOfTheRange) {
   const RangeCase& c = GetParam();
   TestRun run;
   RunState& s = *run.state;
-  s.century = Century::c20;
+  s.memlet.century = Century::c20;
   build_calendar(s.listing.calendar_20);
   Field<6> start = with_offset_20(c.start);
   build_listing_days(s, start, with_offset_20(c.end));
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RangeTwentyLimit, MoreThanSixtyDaysAreCutAfterTheMessage) {
   TestRun run;
   RunState& s = *run.state;
-  s.century = Century::c20;
+  s.memlet.century = Century::c20;
   build_calendar(s.listing.calendar_20);
   std::string shown;
   run.console.before_read = [&](ScriptedConsole& c) { shown = c.screen().text(24, 15, 52); };

@@ -57,7 +57,7 @@ TEST(ListingRequest, PaintsTheRequestScreenWithTodayAndABlankEndDate) {
   EXPECT_EQ(shot.row(24), std::string(80, ' ')) << "the message line is not shown";
   EXPECT_EQ(shot.cursor_row, 17);
   EXPECT_EQ(shot.cursor_column, 36);
-  EXPECT_EQ(r.state->current_screen, '1') << "Esc in the start date gives the main screen back";
+  EXPECT_EQ(r.state->screen.current_screen, '1') << "Esc in the start date gives the main screen back";
 }
 
 TEST(ListingRequest, ThreeEntersListTodayOnTheScreen) {
@@ -69,7 +69,7 @@ TEST(ListingRequest, ThreeEntersListTodayOnTheScreen) {
   EXPECT_TRUE(r.printer.lines.empty());
   EXPECT_EQ(r.printer.opens, 1);
   EXPECT_EQ(r.printer.closes, 1);
-  EXPECT_EQ(r.state->current_screen, '1');
+  EXPECT_EQ(r.state->screen.current_screen, '1');
 }
 
 TEST(ListingRequest, PrinterChoiceIsKeptForTheNextRequest) {
@@ -129,7 +129,7 @@ TEST(ListingRequest, EscInTheStartDateReturnsToTheMainScreenWithoutAListing) {
   RequestRun r;
   r.console.type("02").press(keys::esc);
   r.list();
-  EXPECT_EQ(r.state->current_screen, '1');
+  EXPECT_EQ(r.state->screen.current_screen, '1');
   EXPECT_EQ(r.printer.opens, 1);
   EXPECT_EQ(r.printer.closes, 1);
   EXPECT_TRUE(TempDir::exists("GOMEMLET.WRK")) << "created empty, left on disk";
@@ -301,7 +301,7 @@ TEST(ListingRequest, AfterARefusedKeyTheShownChoiceIsTheOneEnterTakes) {
     EXPECT_EQ(r.state->listing.output_choice, shown);
     EXPECT_EQ(r.work_keys().size(), 1u) << "Enter ran the listing";
     EXPECT_EQ(r.printer.lines.empty(), !printed_before);
-    EXPECT_EQ(r.state->current_screen, '1');
+    EXPECT_EQ(r.state->screen.current_screen, '1');
   }
 }
 
@@ -310,7 +310,7 @@ TEST(ListingRequest, AMessageWithoutWaitStaysForTheMainScreen) {
   r.console.type("130186");
   r.request("010186", "", 'P', 0);
   r.list();
-  EXPECT_EQ(r.state->current_screen, '1');
+  EXPECT_EQ(r.state->screen.current_screen, '1');
   EXPECT_EQ(r.screen().text(24, 15, 52), padded(invalid_date));
   EXPECT_EQ(r.work_keys().size(), 1u);
 }

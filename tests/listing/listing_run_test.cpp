@@ -30,7 +30,7 @@ TEST(ListingRun, AMemletFileWithoutMemletsEndsAfterTheWorkingIndicator) {
   r.request("", "", 'S', 0);
   r.list();
   EXPECT_EQ(r.reads.size(), 3u) << "no pause: there is no report";
-  EXPECT_EQ(r.state->current_screen, '1');
+  EXPECT_EQ(r.state->screen.current_screen, '1');
   EXPECT_EQ(r.screen().text(24, 15, 52), padded(error_reading_memlet_file))
       << "the main screen shows the message";
   EXPECT_EQ(r.printer.opens, r.printer.closes);
@@ -44,12 +44,12 @@ TEST(ListingRun, AfterwardsForwardPageReadsTheLowestMemlet) {
     r.request("010186", "010286", choice);
     r.list();
     RunState& s = *r.state;
-    EXPECT_EQ(s.current_memlet.memlet_number.view(), "000000");
-    EXPECT_EQ(s.current_memlet.date_month.view(), "05") << "the rest is the last memlet read";
-    EXPECT_EQ(s.current_memlet.description.view().substr(0, 7), "HIGHEST");
-    s.end_of_file_flag = 'N';
+    EXPECT_EQ(s.memlet.current_memlet.memlet_number.view(), "000000");
+    EXPECT_EQ(s.memlet.current_memlet.date_month.view(), "05") << "the rest is the last memlet read";
+    EXPECT_EQ(s.memlet.current_memlet.description.view().substr(0, 7), "HIGHEST");
+    s.memlet.end_of_file_flag = 'N';
     EXPECT_TRUE(read_next_memlet(s).ok());
-    EXPECT_EQ(s.current_memlet.memlet_number.view(), "000003");
+    EXPECT_EQ(s.memlet.current_memlet.memlet_number.view(), "000003");
     EXPECT_EQ(r.records().size(), 3u) << "the memlet file is unchanged";
   }
 }
@@ -67,16 +67,16 @@ TEST(ListingRun, TheLastRecordReadLeavesNothingOfAnEarlierOneBehind) {
     ListingTestRun r;
     r.open_memlets(memlets);
     RunState& s = *r.state;
-    s.current_memlet.fill('Z');
-    s.description_buffer.fill('Z');
+    s.memlet.current_memlet.fill('Z');
+    s.memlet.description_buffer.fill('Z');
     r.request("010286", "010386", choice);
     r.list();
     const std::string last = memlet_bytes(memlets.back());
-    EXPECT_EQ(std::string(s.current_memlet.record(MemletRecord::max_length).substr(6)),
+    EXPECT_EQ(std::string(s.memlet.current_memlet.record(MemletRecord::max_length).substr(6)),
               last.substr(6) + std::string(MemletRecord::max_length - last.size(), ' '))
         << choice;
     // The last work record is 000002 on 01/03/86.
-    EXPECT_EQ(s.description_buffer.str(), "SHORT" + std::string(395, ' ')) << choice;
+    EXPECT_EQ(s.memlet.description_buffer.str(), "SHORT" + std::string(395, ' ')) << choice;
   }
 }
 
@@ -90,6 +90,19 @@ TEST(ListingRun, EachRequestStartsWithAnEmptyWorkFile) {
   r.list();
   EXPECT_EQ(r.work_keys(), (std::vector<std::string>{work_key("860505", "", "000003"),
                                                      work_key("860505", "", "000008")}));
+}
+
+// The work file lasts as long as the run, and no request leaves it open:
+// not even one whose keys end in the middle, as a hang-up ends the run.
+TEST(ListingRun, InputEndingInTheMiddleLeavesTheWorkFileClosed) {
+  ListingTestRun r;
+  r.open_memlets(two_memlets);
+  r.enter_or_type("010186");  // then no key for the end date
+  EXPECT_THROW(r.list(), InputEnded);
+  EXPECT_FALSE(r.state->listing.work_file.file.is_open());
+  r.request("010186", "", 'P');
+  r.list();
+  EXPECT_EQ(r.work_keys().size(), 1u) << "the next request opens it again";
 }
 
 TEST(ListingRun, TheCalendarIsBuiltOnlyByTheFirstListing) {
@@ -128,7 +141,7 @@ class WorkFileCannotBeMade : public ::testing::Test {
   void SetUp() override {
     r.open_memlets(two_memlets);
     before = r.records();
-    r.state->memlet_file.open_io("MEMLETS.DAT", memlet_key_length);
+    r.state->memlet.memlet_file.open_io("MEMLETS.DAT", memlet_key_length);
     r.record_reads();
   }
   void expect_refused() {
@@ -137,15 +150,15 @@ class WorkFileCannotBeMade : public ::testing::Test {
     r.list();
     ASSERT_FALSE(r.reads.empty());
     EXPECT_EQ(r.reads[0].message(), padded(error_opening_work_file));
-    EXPECT_EQ(r.state->message_text.view(), banner_text);
-    EXPECT_EQ(r.state->current_screen, '1');
+    EXPECT_EQ(r.state->screen.message_text.view(), banner_text);
+    EXPECT_EQ(r.state->screen.current_screen, '1');
     EXPECT_EQ(r.printer.opens, r.printer.closes);
     EXPECT_TRUE(r.printer.lines.empty());
     RunState& s = *r.state;
-    EXPECT_EQ(s.current_memlet.memlet_number.view(), "000000");
-    s.end_of_file_flag = 'N';
+    EXPECT_EQ(s.memlet.current_memlet.memlet_number.view(), "000000");
+    s.memlet.end_of_file_flag = 'N';
     EXPECT_TRUE(read_next_memlet(s).ok());
-    EXPECT_EQ(s.current_memlet.memlet_number.view(), "000003");
+    EXPECT_EQ(s.memlet.current_memlet.memlet_number.view(), "000003");
     EXPECT_EQ(r.records(), before);
   }
   ListingTestRun r;

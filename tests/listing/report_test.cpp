@@ -50,7 +50,7 @@ TEST(ScreenReport, OneDayWithTwoMemlets) {
   EXPECT_EQ(s.text(6, 1, 28), " " + std::string("    (7)") + std::string(9, ' ') + "10:00" + "   " + "SEC");
   EXPECT_EQ(s.text(12, 32, 14), std::string(14, ' ')) << "a fresh screen";
   EXPECT_TRUE(s.prompt_blinking);
-  EXPECT_EQ(r.state->current_screen, '1') << "the main screen comes back";
+  EXPECT_EQ(r.state->screen.current_screen, '1') << "the main screen comes back";
 }
 
 // The two waiting notices stand in blinking reverse video, and everything
@@ -102,7 +102,7 @@ TEST(ScreenReport, FurtherLinesShowOnlyTheirTextUpToTheFirstBlankLine) {
   EXPECT_EQ(s.text(8, 26, 5), "ALONE");
   EXPECT_EQ(s.row(9), std::string(80, ' ')) << "a blank line ends the description";
   EXPECT_EQ(s.row(10), std::string(80, ' '));
-  EXPECT_EQ(r.state->description_buffer.view().substr(100, 6), "HIDDEN")
+  EXPECT_EQ(r.state->memlet.description_buffer.view().substr(100, 6), "HIDDEN")
       << "the last description stays in the buffer";
 }
 

@@ -145,22 +145,22 @@ TEST(WorkFile, TheCombinationsFallOnTheirDaysOfTheRealCalendar) {
 // The walk on its own, for its failures.
 class WalkTest : public ::testing::Test {
  protected:
-  WalkTest() : s(*run.state), work(*run.files, Durability::scratch) {
+  WalkTest() : s(*run.state), work(s.listing.work_file.file) {
     run.open_memlets({{"000001", "", "", "^^^^^^", "ONE"}, {"000002", "", "", "^^^^^^", "TWO"}});
     build_calendar(s.listing.calendar);
     Field<6> start("010101");  // 01/01/86 with its year offset
     build_listing_days(s, start, Field<6>("010301"));
     EXPECT_TRUE(work.open_output(work_file_name, work_key_length).ok());
     run.record_reads();
-    s.current_memlet.memlet_number.assign("000000");
+    s.memlet.current_memlet.memlet_number.assign("000000");
     EXPECT_TRUE(start_memlet_greater(s).ok());
-    s.end_of_file_flag = 'N';
+    s.memlet.end_of_file_flag = 'N';
   }
   // Runs the walk as the listing does, at most a few more times than needed.
   int walk() {
     int calls = 0;
-    while (s.end_of_file_flag != 'Y' && calls < 10) {
-      select_memlets(s, work);
+    while (s.memlet.end_of_file_flag != 'Y' && calls < 10) {
+      select_memlets(s);
       ++calls;
     }
     work.close();
@@ -168,7 +168,7 @@ class WalkTest : public ::testing::Test {
   }
   ListingTestRun run;
   RunState& s;
-  KeyedFile work;
+  KeyedFile& work;
 };
 
 TEST_F(WalkTest, AWholeWalkReadsEachMemletOnceThenEnds) {
@@ -186,7 +186,7 @@ TEST_F(WalkTest, AFailedWriteStopsWritingWithItsMessage) {
   EXPECT_EQ(walk(), 3);
   ASSERT_EQ(run.reads.size(), 1u);
   EXPECT_EQ(run.reads[0].message(), "ERROR WRITING WORK FILE - HIT ENTER TO CONTINUE     ");
-  EXPECT_EQ(s.message_text.view(), banner_text);
+  EXPECT_EQ(s.screen.message_text.view(), banner_text);
   // The records go out in key order, so what was written before the failed
   // one is whole days and the start of the next; no no-activity records.
   EXPECT_EQ(run.work_keys(), (std::vector<std::string>{
@@ -223,7 +223,7 @@ TEST_F(WalkTest, AWorkFileThatCannotBeWrittenStopsTheWalk) {
 }
 
 TEST_F(WalkTest, AFailedReadOfTheMemletFileEndsTheWalk) {
-  s.memlet_file.close();  // reads fail, not with end of file
+  s.memlet.memlet_file.close();  // reads fail, not with end of file
   run.console.press(keys::enter);
   EXPECT_EQ(walk(), 1) << "the same memlet is not tried again";
   ASSERT_EQ(run.reads.size(), 1u);

@@ -13,14 +13,14 @@ class MemletFileTest : public MemletFixture {};
 TEST_F(MemletFileTest, ControlRecordRewriteReplacesZeroFillerWithSpaces) {
   const MemletValues first{"000001", "09:05", "MON2", "^^15^^", "Dentist"};
   open_raw({initial_control_record(), memlet_bytes(first)});
-  s().current_memlet.load(memlet_bytes(first));
-  s().last_memlet_number.assign("000001");
+  s().memlet.current_memlet.load(memlet_bytes(first));
+  s().memlet.last_memlet_number.assign("000001");
 
   update_control_record(s());
 
-  EXPECT_TRUE(s().memlet_status.ok());
+  EXPECT_TRUE(s().memlet.memlet_status.ok());
   // The area now holds the control record, spaces over the memlet behind it.
-  EXPECT_EQ(s().current_memlet.record(36), control_record_bytes("000001") + "      ");
+  EXPECT_EQ(s().memlet.current_memlet.record(36), control_record_bytes("000001") + "      ");
   const auto recs = run.records();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0], "000000000001" + std::string(14, ' ') + "001 ");
@@ -33,12 +33,12 @@ TEST_F(MemletFileTest, ControlRecordRewriteKeepsTheCenturyMarkOfTheFile) {
   for (const Century century : {Century::c19, Century::c20}) {
     SCOPED_TRACE(century_number(century));
     open_raw({initial_control_record(century), memlet_bytes(first)});
-    s().century = century;
+    s().memlet.century = century;
     // Whatever the record area held there before, the mark is the file's.
-    s().current_memlet.load(memlet_bytes({"000001", "20:20", "", "202020", "20"}));
-    s().last_memlet_number.assign("000001");
+    s().memlet.current_memlet.load(memlet_bytes({"000001", "20:20", "", "202020", "20"}));
+    s().memlet.last_memlet_number.assign("000001");
     update_control_record(s());
-    ASSERT_TRUE(s().memlet_status.ok());
+    ASSERT_TRUE(s().memlet.memlet_status.ok());
     const auto recs = run.records();
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0], control_record_bytes("000001", century));
@@ -50,8 +50,8 @@ TEST_F(MemletFileTest, ControlRecordRewriteKeepsTheCenturyMarkOfTheFile) {
 TEST_F(MemletFileTest, MissingControlRecordIsReportedAtTopLeftThenWritten) {
   const MemletValues m{"000004", "", "", "010188", "x"};
   open_raw({memlet_bytes(m)});
-  s().current_memlet.load(memlet_bytes(m));
-  s().last_memlet_number.assign("000004");
+  s().memlet.current_memlet.load(memlet_bytes(m));
+  s().memlet.last_memlet_number.assign("000004");
   console().type("k");
 
   update_control_record(s());
@@ -95,10 +95,10 @@ TEST_F(MemletFileTest, PackedRecordsAreStoredWithTheirExactLength) {
     std::size_t length;
   } cases[] = {{"000001", "abc", 32}, {"000002", std::string(400, '#'), 429}, {"000003", "q", 30}};
   // Leftovers of a longer description behind the new one must not be stored.
-  s().current_memlet.description.fill('Z');
+  s().memlet.current_memlet.description.fill('Z');
   for (const auto& c : cases) {
-    s().current_memlet.memlet_number.assign(c.number);
-    s().description_buffer.assign(c.description);
+    s().memlet.current_memlet.memlet_number.assign(c.number);
+    s().memlet.description_buffer.assign(c.description);
     const std::size_t n = pack_description(s(), measure_description(s()));
     EXPECT_EQ(n, c.length);
     ASSERT_TRUE(write_memlet(s(), n).ok());
@@ -147,31 +147,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalWrapTest,
 
 TEST_F(MemletFileTest, ReadFillsTheAreaBehindTheRecordWithSpaces) {
   run.open_memlets({{"000005", "", "", "010187", "abc"}});
-  s().current_memlet.fill('X');
-  s().current_memlet.memlet_number.assign("000005");
+  s().memlet.current_memlet.fill('X');
+  s().memlet.current_memlet.memlet_number.assign("000005");
   ASSERT_TRUE(read_memlet(s()).ok());
-  EXPECT_EQ(s().found_flag, 'Y');
-  EXPECT_EQ(s().current_memlet.record(32), memlet_bytes({"000005", "", "", "010187", "abc"}));
-  EXPECT_EQ(std::string(s().current_memlet.bytes() + 32, 429 - 32), std::string(429 - 32, ' '));
+  EXPECT_EQ(s().memlet.found_flag, 'Y');
+  EXPECT_EQ(s().memlet.current_memlet.record(32), memlet_bytes({"000005", "", "", "010187", "abc"}));
+  EXPECT_EQ(std::string(s().memlet.current_memlet.bytes() + 32, 429 - 32), std::string(429 - 32, ' '));
 }
 
 TEST_F(MemletFileTest, ReadOfMissingKeyPreparesMessageAndKeepsAreaAndPosition) {
   run.open_memlets(three_memlets());
-  s().current_memlet.memlet_number.assign("000003");
+  s().memlet.current_memlet.memlet_number.assign("000003");
   ASSERT_TRUE(read_memlet(s()).ok());
-  s().found_flag = 'N';
-  s().message_text.assign("before");
-  s().current_memlet.memlet_number.assign("000005");
-  const std::string area(s().current_memlet.bytes(), 429);
+  s().memlet.found_flag = 'N';
+  s().screen.message_text.assign("before");
+  s().memlet.current_memlet.memlet_number.assign("000005");
+  const std::string area(s().memlet.current_memlet.bytes(), 429);
 
   EXPECT_EQ(read_memlet(s()), status::not_found);
-  EXPECT_EQ(s().found_flag, 'N');
-  EXPECT_EQ(std::string(s().current_memlet.bytes(), 429), area);
-  EXPECT_EQ(s().message_text.str(), padded("MEMLET RECORD DOES NOT EXIST"));
+  EXPECT_EQ(s().memlet.found_flag, 'N');
+  EXPECT_EQ(std::string(s().memlet.current_memlet.bytes(), 429), area);
+  EXPECT_EQ(s().screen.message_text.str(), padded("MEMLET RECORD DOES NOT EXIST"));
   EXPECT_EQ(message_line(), std::string(52, ' ')) << "prepared, not shown";
   // The failed read left the position behind 3.
   ASSERT_TRUE(read_next_memlet(s()).ok());
-  EXPECT_EQ(s().current_memlet.memlet_number.str(), "000008");
+  EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000008");
 }
 
 TEST_F(MemletFileTest, ReadNextFromControlRecordToEndOfFileAndBeyond) {
@@ -179,48 +179,48 @@ TEST_F(MemletFileTest, ReadNextFromControlRecordToEndOfFileAndBeyond) {
   std::vector<std::string> seen;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(read_next_memlet(s()).ok());
-    seen.push_back(s().current_memlet.memlet_number.str());
+    seen.push_back(s().memlet.current_memlet.memlet_number.str());
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"000003", "000008", "000012"}));
-  EXPECT_EQ(s().end_of_file_flag, 'N');
+  EXPECT_EQ(s().memlet.end_of_file_flag, 'N');
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(read_next_memlet(s()).end_of_file());
-    EXPECT_EQ(s().end_of_file_flag, 'Y');
-    s().end_of_file_flag = 'N';
-    EXPECT_EQ(s().current_memlet.memlet_number.str(), "000012") << "keeps the last record read";
+    EXPECT_EQ(s().memlet.end_of_file_flag, 'Y');
+    s().memlet.end_of_file_flag = 'N';
+    EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000012") << "keeps the last record read";
   }
   // A start brings the walk back.
-  s().current_memlet.memlet_number.assign("000000");
+  s().memlet.current_memlet.memlet_number.assign("000000");
   ASSERT_TRUE(start_memlet_greater(s()).ok());
   ASSERT_TRUE(read_next_memlet(s()).ok());
-  EXPECT_EQ(s().current_memlet.memlet_number.str(), "000003");
+  EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000003");
 }
 
 TEST_F(MemletFileTest, StartGreaterOnControlRecordOnlyFailsAndReadNextIsAtEnd) {
   run.open_memlets({});
-  s().current_memlet.memlet_number.assign("000000");
+  s().memlet.current_memlet.memlet_number.assign("000000");
   EXPECT_EQ(start_memlet_greater(s()), status::not_found);
   EXPECT_TRUE(read_next_memlet(s()).end_of_file());
-  EXPECT_EQ(s().end_of_file_flag, 'Y');
+  EXPECT_EQ(s().memlet.end_of_file_flag, 'Y');
 }
 
 TEST_F(MemletFileTest, DeletingTheRecordReadLastKeepsThePlace) {
   run.open_memlets(three_memlets());
-  s().current_memlet.memlet_number.assign("000008");
+  s().memlet.current_memlet.memlet_number.assign("000008");
   ASSERT_TRUE(read_memlet(s()).ok());
   ASSERT_TRUE(delete_memlet_record(s()).ok());
   ASSERT_TRUE(read_next_memlet(s()).ok());
-  EXPECT_EQ(s().current_memlet.memlet_number.str(), "000012");
+  EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000012");
 }
 
 TEST_F(MemletFileTest, ReplaceKeepsThePlaceBehindTheRecord) {
   run.open_memlets(three_memlets());
-  s().current_memlet.memlet_number.assign("000003");
+  s().memlet.current_memlet.memlet_number.assign("000003");
   ASSERT_TRUE(read_memlet(s()).ok());
-  s().description_buffer.assign("Three, longer now");
+  s().memlet.description_buffer.assign("Three, longer now");
   ASSERT_TRUE(replace_memlet(s(), pack_description(s(), measure_description(s()))).ok());
   ASSERT_TRUE(read_next_memlet(s()).ok());
-  EXPECT_EQ(s().current_memlet.memlet_number.str(), "000008");
+  EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000008");
   EXPECT_EQ(run.records()[1].substr(26), "017Three, longer now");
 }
 

@@ -13,7 +13,7 @@
 
 #include "support/memlet_fixture.h"
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 #include "support/fault_file_layer.h"
 #include "support/proof_memlet_file.h"
 
@@ -69,7 +69,7 @@ std::size_t bytes_of_one_add(int* writes = nullptr) {
   const auto before = std::filesystem::file_size("MEMLETS.DAT");
   add_memlet(*r.run.state);
   if (writes) *writes = r.faults->calls(FileCall::pwrite);
-  r.run.state->memlet_file.close();
+  r.run.state->memlet.memlet_file.close();
   return static_cast<std::size_t>(std::filesystem::file_size("MEMLETS.DAT") - before);
 }
 
@@ -79,14 +79,14 @@ std::size_t bytes_of_one_add(int* writes = nullptr) {
 void expect_next_add_takes_thirteen(FaultyRun& r) {
   PosixFileLayer files;
   RunState s(r.run.console, r.run.clock, r.run.printer, files);
-  ASSERT_TRUE(s.memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok());
+  ASSERT_TRUE(s.memlet.memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok());
   std::string control;
-  ASSERT_TRUE(s.memlet_file.read(control_record_key, control).ok());
-  s.last_memlet_number.assign(control.substr(6, 6));
-  s.current_memlet.fill(' ');
+  ASSERT_TRUE(s.memlet.memlet_file.read(control_record_key, control).ok());
+  s.memlet.last_memlet_number.assign(control.substr(6, 6));
+  s.memlet.current_memlet.fill(' ');
   r.run.console.type("0905MON2^^15^^New").press(keys::f3);
   add_memlet(s);
-  s.memlet_file.close();
+  s.memlet.memlet_file.close();
   EXPECT_EQ(records_on_disk("MEMLETS.DAT"), with_new_memlet());
 }
 
@@ -110,8 +110,8 @@ TEST(AddCommit, ADiskFullAtAnyByteOfTheAddStoresNeitherAndGivesTheNumberBack) {
       EXPECT_EQ(r.run.console.keys_left(), 0u) << where;
       EXPECT_EQ(r.message_line(), padded("MEMLET RECORD ALREADY EXISTS")) << where;
       EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD")) << where;
-      EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012") << where;
-      r.run.state->memlet_file.close();
+      EXPECT_EQ(r.run.state->memlet.last_memlet_number.str(), "000012") << where;
+      r.run.state->memlet.memlet_file.close();
       EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(three_memlets(), "000012")) << where;
       if (room % 16 == 0) expect_next_add_takes_thirteen(r);
       if (HasFailure()) return;
@@ -127,20 +127,20 @@ TEST(AddCommit, AnAddRefusedForWantOfRoomIsOfferedAgainAsEntered) {
   bytes_of_one_add(&writes);
   FaultyRun r;
   RunState& s = *r.run.state;
-  s.current_memlet.memlet_number.assign("000003");
+  s.memlet.current_memlet.memlet_number.assign("000003");
   ASSERT_TRUE(read_and_show_memlet(s).ok());  // so the add starts from a copy
   r.faults->fail(FileCall::pwrite, writes, ENOSPC);  // the add's own entry
   add_memlet(s);
   ASSERT_EQ(r.message_line(), padded("MEMLET RECORD ALREADY EXISTS"));
   // The description "New" was typed over "Three".
   const MemletValues entered{"000013", "09:05", "MON2", "^^15^^", "Newee"};
-  EXPECT_EQ(s.current_memlet.record(memlet_bytes(entered).size()), memlet_bytes(entered));
+  EXPECT_EQ(s.memlet.current_memlet.record(memlet_bytes(entered).size()), memlet_bytes(entered));
 
   r.run.console.press(keys::enter, 6).press(keys::f3);
   add_memlet(s);
   EXPECT_EQ(r.run.console.keys_left(), 0u) << r.run.screen().dump();
   EXPECT_EQ(r.message_line(), padded("ADDED NEW MEMLET RECORD"));
-  s.memlet_file.close();
+  s.memlet.memlet_file.close();
   std::vector<MemletValues> m = three_memlets();
   m.push_back(entered);
   EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(m, "000013"));
@@ -166,8 +166,8 @@ TEST_P(AddCommitFailure, FailsTheWholeAddWithItsMessageAndPause) {
   EXPECT_EQ(r.run.console.keys_left(), 0u) << r.run.screen().dump();
   EXPECT_TRUE(r.was_shown(f.message)) << r.run.screen().dump();
   EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD"));
-  EXPECT_EQ(r.run.state->last_memlet_number.str(), "000012");
-  r.run.state->memlet_file.close();
+  EXPECT_EQ(r.run.state->memlet.last_memlet_number.str(), "000012");
+  r.run.state->memlet.memlet_file.close();
   // A sync that failed and could not be undone leaves the disk's state
   // unknown: both or neither.
   const auto on_disk = records_on_disk("MEMLETS.DAT");
@@ -214,7 +214,7 @@ TEST(AddCommit, ACrashAtAnyCallOfTheAddLeavesBothOrNeither) {
         }
         EXPECT_FALSE(r.was_shown("ADDED NEW MEMLET RECORD")) << call << "/" << cut;
         r.faults->power_loss(seed);
-        r.run.state->memlet_file.close();
+        r.run.state->memlet.memlet_file.close();
         ++rounds;
         const auto on_disk = records_on_disk("MEMLETS.DAT");
         if (on_disk == with_new_memlet()) {

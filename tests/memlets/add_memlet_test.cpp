@@ -3,7 +3,7 @@
 #include "support/memlet_fixture.h"
 #include "memlets/inquiry.h"
 #include "memlets/maintenance.h"
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 
 namespace gm::test {
 namespace {
@@ -16,7 +16,7 @@ class AddMemletTest : public MemletFixture {
  protected:
   // Shows a memlet as an inquiry would, so that the next add copies it.
   void show(const char* number) {
-    s().current_memlet.memlet_number.assign(number);
+    s().memlet.current_memlet.memlet_number.assign(number);
     ASSERT_TRUE(read_and_show_memlet(s()).ok());
   }
   // Enter through every field of a shown memlet, F3 in the editor.
@@ -26,7 +26,7 @@ class AddMemletTest : public MemletFixture {
 TEST_F(AddMemletTest, FirstAddTakesNumberOneAndRewritesTheControlRecord) {
   open_new_memlet_file();
   // Left-overs that a first add must not offer.
-  s().description_buffer.assign("left over from somewhere else");
+  s().memlet.description_buffer.assign("left over from somewhere else");
   console().type(typed_fields).type("Dentist").press(keys::f3);
 
   add_memlet(s());
@@ -36,7 +36,7 @@ TEST_F(AddMemletTest, FirstAddTakesNumberOneAndRewritesTheControlRecord) {
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0], "000000000001" + std::string(14, ' ') + "001 ");
   EXPECT_EQ(recs[1], memlet_bytes({"000001", "09:05", "MON2", "^^15^^", "Dentist"}));
-  EXPECT_EQ(s().last_memlet_number.str(), "000001");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000001");
   EXPECT_EQ(number_on_screen(), "     1");
   EXPECT_EQ(fields_on_screen(), " 9|05|MON2|^^|15|^^");
   EXPECT_EQ(description_line(1), padded("Dentist", 50));
@@ -45,7 +45,7 @@ TEST_F(AddMemletTest, FirstAddTakesNumberOneAndRewritesTheControlRecord) {
 
 TEST_F(AddMemletTest, FirstAddOffersBlankFields) {
   open_new_memlet_file();
-  s().current_memlet.load(memlet_bytes({"000044", "11:11", "SUN1", "111111", "old"}));
+  s().memlet.current_memlet.load(memlet_bytes({"000044", "11:11", "SUN1", "111111", "old"}));
   std::string hour_offered;
   console().before_read = [&](ScriptedConsole& c) {
     if (hour_offered.empty()) hour_offered = c.screen().text(8, 21, 2) + c.screen().text(8, 41, 4);
@@ -53,8 +53,8 @@ TEST_F(AddMemletTest, FirstAddOffersBlankFields) {
   console().press(keys::esc);
   add_memlet(s());
   EXPECT_EQ(hour_offered, "      ");
-  EXPECT_TRUE(s().current_memlet.time_hour.is_blank());
-  EXPECT_TRUE(s().current_memlet.weekday.is_blank());
+  EXPECT_TRUE(s().memlet.current_memlet.time_hour.is_blank());
+  EXPECT_TRUE(s().memlet.current_memlet.weekday.is_blank());
 }
 
 TEST_F(AddMemletTest, AddRightAfterAShownMemletStoresACopyUnderTheNextNumber) {
@@ -78,7 +78,7 @@ TEST_F(AddMemletTest, ForwardPageAfterAnAddShowsTheNextHigherMemlet) {
   show("000012");
   accept_all_fields();
   add_memlet(s());
-  ASSERT_EQ(s().last_memlet_number.str(), "000006");
+  ASSERT_EQ(s().memlet.last_memlet_number.str(), "000006");
   page_forward(s());
   EXPECT_EQ(number_on_screen(), "     8");
   EXPECT_EQ(description_line(1), padded("Eight", 50));
@@ -144,13 +144,13 @@ TEST_P(AddGivenUpTest, EscGivesTheNumberBackAndStoresNothing) {
   add_memlet(s());
 
   expect_all_keys_used();
-  EXPECT_EQ(s().last_memlet_number.str(), "000012");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000012");
   EXPECT_EQ(number_on_screen(), "    13") << "the number not used stays on the screen";
   EXPECT_EQ(run.records(), file_of(three_memlets(), "000012"));
 
   // The next add offers the same number.
   reopen();
-  s().memlet_shown = false;
+  s().memlet.memlet_shown = false;
   console().type(typed_fields).type("Again").press(keys::f3);
   add_memlet(s());
   const auto after = run.records();
@@ -177,7 +177,7 @@ TEST_F(AddMemletTest, EmptyDescriptionStoresNothingAndShowsNoMessage) {
 
   expect_all_keys_used();
   EXPECT_EQ(run.records(), (std::vector<std::string>{initial_control_record()}));
-  EXPECT_EQ(s().last_memlet_number.str(), "000000");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000000");
   EXPECT_EQ(message_line(), padded("SOMETHING BEFORE"));
 }
 
@@ -188,7 +188,7 @@ TEST_F(AddMemletTest, DescriptionBlankedWithF4StoresNothing) {
   add_memlet(s());
   expect_all_keys_used();
   EXPECT_EQ(run.records().size(), 4u);
-  EXPECT_EQ(s().last_memlet_number.str(), "000012");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000012");
 }
 
 struct RefusedCase {
@@ -206,12 +206,12 @@ TEST_P(AddRefusedTest, TakenNumberIsRefusedAndGivenBack) {
   run.open_memlets(c.memlets, c.last);
   // Two adds in a row: the counter must come back exactly, not drift.
   for (int i = 0; i < 2; ++i) {
-    s().memlet_shown = false;
+    s().memlet.memlet_shown = false;
     console().type(typed_fields).type("Refused").press(keys::f3);
     add_memlet(s());
     expect_all_keys_used();
     EXPECT_EQ(message_line(), padded("MEMLET RECORD ALREADY EXISTS"));
-    EXPECT_EQ(s().last_memlet_number.str(), c.last);
+    EXPECT_EQ(s().memlet.last_memlet_number.str(), c.last);
   }
   EXPECT_EQ(run.records(), file_of(c.memlets, c.last));
 }

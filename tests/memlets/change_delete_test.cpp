@@ -109,7 +109,7 @@ TEST_P(DeleteMemletTest, OnlyYOrLowerYAtTheQuestionDeletes) {
   const ReplyCase& c = GetParam();
   run.open_memlets(three_memlets());
   // A Y left over from an earlier pause must not count.
-  s().reply_char[0] = 'Y';
+  s().screen.reply_char[0] = 'Y';
   std::string question;
   console().before_read = [&](ScriptedConsole& con) {
     if (con.keys_left() == 1) question = con.screen().text(24, 15, 52);
@@ -124,14 +124,14 @@ TEST_P(DeleteMemletTest, OnlyYOrLowerYAtTheQuestionDeletes) {
   if (c.deleted) {
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_EQ(recs[2].substr(0, 6), "000012");
-    EXPECT_EQ(s().message_text.str(), padded("MEMLET RECORD HAS BEEN DELETED"));
+    EXPECT_EQ(s().screen.message_text.str(), padded("MEMLET RECORD HAS BEEN DELETED"));
     // A fresh main screen: empty fields, the message on its message line.
-    EXPECT_EQ(s().current_screen, '1');
+    EXPECT_EQ(s().screen.current_screen, '1');
     EXPECT_EQ(number_on_screen(), "      ");
     EXPECT_EQ(description_line(1), std::string(50, ' '));
     EXPECT_EQ(message_line(), padded("MEMLET RECORD HAS BEEN DELETED"));
     // The record area still holds the deleted memlet, for the next add.
-    EXPECT_EQ(s().current_memlet.record(34), memlet_bytes(three_memlets()[1]));
+    EXPECT_EQ(s().memlet.current_memlet.record(34), memlet_bytes(three_memlets()[1]));
   } else {
     EXPECT_EQ(recs, file_of(three_memlets(), "000012"));
     EXPECT_EQ(message_line(), padded("****      DELETE REQUEST IGNORED  ****"));

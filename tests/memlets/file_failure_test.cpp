@@ -14,11 +14,9 @@ namespace {
 class FileFailureTest : public MemletFixture {
  protected:
   void SetUp() override {
-    run.state.reset();
     auto layer = std::make_unique<FailingWritesLayer>();
     faults = layer.get();
-    run.files = std::move(layer);
-    run.state = std::make_unique<RunState>(run.console, run.clock, run.printer, *run.files);
+    run.use_layer(std::move(layer));
     run.open_memlets(three_memlets());
     // Remember what the message line shows at each key read.
     console().before_read = [this](ScriptedConsole& c) { lines.push_back(c.screen().text(24, 15, 52)); };
@@ -74,15 +72,15 @@ TEST_P(FailingWriteTest, FailedDeleteKeepsTheMemletAndSaysSo) {
   expect_all_keys_used();
   EXPECT_EQ(lines.back(), padded("ERROR - MEMLET NOT DELETED, FILE ERROR-HIT ENTER"));
   EXPECT_FALSE(was_shown("MEMLET RECORD HAS BEEN DELETED"));
-  EXPECT_NE(s().message_text.str(), padded("MEMLET RECORD HAS BEEN DELETED"));
+  EXPECT_NE(s().screen.message_text.str(), padded("MEMLET RECORD HAS BEEN DELETED"));
   EXPECT_EQ(number_on_screen(), "     8") << "the memlet stays on the screen";
   EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012"));
 }
 
 TEST_P(FailingWriteTest, FailedControlRecordRewriteKeepsTheOldOne) {
   faults->fail_with = GetParam().error;
-  s().current_memlet.load(memlet_bytes(three_memlets()[2]));
-  s().last_memlet_number.assign("000013");
+  s().memlet.current_memlet.load(memlet_bytes(three_memlets()[2]));
+  s().memlet.last_memlet_number.assign("000013");
   console().type("k");
 
   update_control_record(s());
@@ -102,7 +100,7 @@ TEST_F(FileFailureTest, AddOnAFullDiskIsRefusedAsATakenNumber) {
   add_memlet(s());
   expect_all_keys_used();
   EXPECT_EQ(message_line(), padded("MEMLET RECORD ALREADY EXISTS"));
-  EXPECT_EQ(s().last_memlet_number.str(), "000012");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000012");
   EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012"));
 }
 
@@ -127,7 +125,7 @@ TEST_F(FileFailureTest, AddOnAFailingDiskSaysSoAndGivesTheNumberBack) {
   expect_all_keys_used();
   EXPECT_EQ(lines.back(), padded("ERROR - MEMLET NOT ADDED, FILE ERROR-HIT ENTER"));
   EXPECT_FALSE(was_shown("ADDED NEW MEMLET RECORD"));
-  EXPECT_EQ(s().last_memlet_number.str(), "000012");
+  EXPECT_EQ(s().memlet.last_memlet_number.str(), "000012");
   EXPECT_EQ(records_on_disk(), file_of(three_memlets(), "000012"));
 }
 

@@ -73,8 +73,8 @@ TEST_P(StoppedFile, TheActionSaysSoAndNothingChangesUnderTheName) {
   EXPECT_EQ(run.console.keys_left(), 0u) << run.screen().dump();
   EXPECT_EQ(lines.back(), padded(c.stop.message)) << run.screen().dump();
   EXPECT_FALSE(was_shown(c.action.success));
-  EXPECT_EQ(run.state->last_memlet_number.str(), "000012");
-  run.state->memlet_file.close();
+  EXPECT_EQ(run.state->memlet.last_memlet_number.str(), "000012");
+  run.state->memlet.memlet_file.close();
   // After a sync that could not be undone the change may be on the disk.
   if (std::string_view(c.stop.name) == "Replaced") {
     EXPECT_EQ(records_on_disk("MEMLETS.DAT"), file_of(three_memlets(), "000012"));

@@ -88,7 +88,7 @@ TEST_F(InquiryTest, BackPageRightAfterStartUpCountsTheBlankNumberAsZero) {
 TEST_F(InquiryTest, InquiryWithEnterOnTheBlankNumberNeverShowsTheControlRecord) {
   inquire("");
   expect_shown("000003", "Three");
-  EXPECT_EQ(s().current_memlet.memlet_number.str(), "000003");
+  EXPECT_EQ(s().memlet.current_memlet.memlet_number.str(), "000003");
 }
 
 TEST_F(InquiryTest, BackPageStepsDownFromANumberLeftWithEsc) {

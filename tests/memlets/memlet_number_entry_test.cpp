@@ -26,13 +26,13 @@ TEST_P(MemletNumberEntryTest, LeavesOnlyWithAUsableNumber) {
   const EntryCase& c = GetParam();
   TestRun run;
   RunState& s = *run.state;
-  s.current_memlet.memlet_number.assign(c.before);
+  s.memlet.current_memlet.memlet_number.assign(c.before);
   for (Key k : c.keys) run.console.press(k);
 
   const int code = enter_memlet_number(s);
 
   EXPECT_EQ(code, c.code);
-  EXPECT_EQ(s.current_memlet.memlet_number.str(), c.after);
+  EXPECT_EQ(s.memlet.current_memlet.memlet_number.str(), c.after);
   EXPECT_EQ(run.screen().text(6, 48, 6), c.shown);
   EXPECT_TRUE(run.screen().all_attr(6, 48, 6, Attribute::normal));
   EXPECT_EQ(run.console.keys_left(), 0u);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MemletNumberEntry, FieldStandsInReverseVideoDuringTheEntry) {
   TestRun run;
-  run.state->current_memlet.memlet_number.assign("000105");
+  run.state->memlet.current_memlet.memlet_number.assign("000105");
   bool checked = false;
   run.console.before_read = [&](ScriptedConsole& c) {
     checked = true;
@@ -77,7 +77,7 @@ TEST(MemletNumberEntry, FieldStandsInReverseVideoDuringTheEntry) {
 
 TEST(MemletNumberEntry, OtherKeyShowsPardonAndWaits) {
   TestRun run;
-  run.state->current_memlet.memlet_number.assign("000007");
+  run.state->memlet.current_memlet.memlet_number.assign("000007");
   std::string message_at_pause;
   int reads = 0;
   run.console.before_read = [&](ScriptedConsole& c) {

@@ -84,7 +84,7 @@ TEST_F(PurgeAction, ScreenHasTheStandardBoxAndEveryTextLine) {
   EXPECT_EQ(trimmed(m.text(13, 15, 50)), "   card dates have to be deleted individually");
   EXPECT_EQ(trimmed(m.text(17, 15, 50)), std::string(12, ' ') + "is no longer in effect.");
   EXPECT_EQ(m.text(18, 15, 50), std::string(49, '-') + " ");
-  EXPECT_EQ(run.state->message_text.view(), banner_text);
+  EXPECT_EQ(run.state->screen.message_text.view(), banner_text);
   EXPECT_EQ(m.unexpected().size(), 0u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PurgeAction, EscDeletesNothing) {
   run.console.type("1231").press(keys::esc);
   purge_memlets(*run.state);
   EXPECT_EQ(remaining_numbers(), (std::vector<std::string>{"000000", "000001", "000002"}));
-  EXPECT_EQ(run.state->current_screen, '1');
+  EXPECT_EQ(run.state->screen.current_screen, '1');
 }
 
 class RefusedPurgeDate : public PurgeAction, public ::testing::WithParamInterface<std::string> {};
@@ -227,12 +227,12 @@ TEST_F(PurgeAction, PurgingEveryMemletKeepsTheControlRecordAndTheNumbering) {
   run.console.press(keys::enter).press(keys::enter);  // the date, the pause
   purge_memlets(*run.state);
   EXPECT_EQ(count_message(error_reading_memlet_file), 1);
-  EXPECT_EQ(run.state->last_memlet_number.str(), "000007");
+  EXPECT_EQ(run.state->memlet.last_memlet_number.str(), "000007");
 
   // The next memlet is numbered after the last one given, not after the
   // last one left.
-  add_one(run.state->last_memlet_number);
-  EXPECT_EQ(run.state->last_memlet_number.str(), "000008");
+  add_one(run.state->memlet.last_memlet_number);
+  EXPECT_EQ(run.state->memlet.last_memlet_number.str(), "000008");
   const std::vector<std::string> records = run.records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], control_record_bytes("000007"));
@@ -253,16 +253,16 @@ TEST_F(PurgeAction, ForwardPageAfterwardsReadsTheLowestRemainingMemlet) {
   purge_memlets(*run.state);
   RunState& s = *run.state;
   // The number is zero, the rest is the last memlet the walk read.
-  EXPECT_EQ(s.current_memlet.memlet_number.str(), "000000");
-  EXPECT_EQ(s.current_memlet.date_month.str() + s.current_memlet.date_day.str() + s.current_memlet.date_year.str(),
+  EXPECT_EQ(s.memlet.current_memlet.memlet_number.str(), "000000");
+  EXPECT_EQ(s.memlet.current_memlet.date_month.str() + s.memlet.current_memlet.date_day.str() + s.memlet.current_memlet.date_year.str(),
             "020286");
-  EXPECT_EQ(std::string(s.current_memlet.description.data(), 9), "memlet 00");
+  EXPECT_EQ(std::string(s.memlet.current_memlet.description.data(), 9), "memlet 00");
 
-  s.end_of_file_flag = 'N';
+  s.memlet.end_of_file_flag = 'N';
   ASSERT_TRUE(read_next_memlet(s).ok());
-  EXPECT_EQ(s.current_memlet.memlet_number.str(), "000002");
+  EXPECT_EQ(s.memlet.current_memlet.memlet_number.str(), "000002");
   ASSERT_TRUE(read_next_memlet(s).ok());
-  EXPECT_EQ(s.current_memlet.memlet_number.str(), "000004");
+  EXPECT_EQ(s.memlet.current_memlet.memlet_number.str(), "000004");
   EXPECT_TRUE(read_next_memlet(s).end_of_file());
 }
 

@@ -66,7 +66,7 @@ struct FaultyPurge {
   }
   void purge() {
     purge_memlets(*run.state);
-    run.state->memlet_file.close();
+    run.state->memlet.memlet_file.close();
   }
   int count_message(std::string_view text) const {
     return static_cast<int>(std::count(messages.begin(), messages.end(), std::string(text)));
@@ -142,7 +142,7 @@ TEST_P(PurgeCommitFailure, IsAFailedPurgeWithItsMessageAndTheFileAsBefore) {
       // The main screen came back, with the next forward page at the lowest
       // memlet, which is still there.
       EXPECT_EQ(p.run.screen().text(6, 15, 7), "ACTION:");
-      EXPECT_EQ(p.run.state->current_memlet.memlet_number.str(), "000000");
+      EXPECT_EQ(p.run.state->memlet.current_memlet.memlet_number.str(), "000000");
       const auto on_disk = records_on_disk("MEMLETS.DAT");
       // After a failed sync that cannot be undone the disk may hold the purge
       // whole; never a part.

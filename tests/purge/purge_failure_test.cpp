@@ -33,10 +33,10 @@ class PurgeFailure : public ::testing::Test {
   void open_read_only() {
     run.open_memlets(memlets);
     RunState& s = *run.state;
-    s.memlet_file.close();
-    ASSERT_TRUE(s.memlet_file.open_input("MEMLETS.DAT", memlet_key_length).ok());
+    s.memlet.memlet_file.close();
+    ASSERT_TRUE(s.memlet.memlet_file.open_input("MEMLETS.DAT", memlet_key_length).ok());
     std::string control;
-    ASSERT_TRUE(s.memlet_file.read(control_record_key, control).ok());
+    ASSERT_TRUE(s.memlet.memlet_file.read(control_record_key, control).ok());
   }
 
   int count_message(std::string_view text) const {
@@ -54,7 +54,7 @@ TEST_F(PurgeFailure, RefusedDeleteStopsTheWalkWithAMessageAndLosesNothing) {
   purge_memlets(*run.state);
   EXPECT_EQ(count_message(purge_stopped_on_delete), 1) << "the second old memlet is not tried";
   EXPECT_EQ(count_message(error_deleting_memlet), 0);
-  EXPECT_EQ(run.state->current_memlet.memlet_number.str(), "000000");
+  EXPECT_EQ(run.state->memlet.current_memlet.memlet_number.str(), "000000");
   std::vector<std::string> expected{control_record_bytes("000003")};
   for (const auto& m : memlets) expected.push_back(memlet_bytes(m));
   EXPECT_EQ(run.records(), expected);
@@ -85,12 +85,12 @@ TEST_F(PurgeFailure, WalkReportsHowItEnded) {
   RunState& s = *run.state;
   s.purge.purge_date.assign("061587");
   s.purge.purge_bound.assign("870616");
-  s.current_memlet.memlet_number.assign("000000");
+  s.memlet.current_memlet.memlet_number.assign("000000");
   ASSERT_TRUE(start_memlet_greater(s).ok());
-  s.end_of_file_flag = 'N';
+  s.memlet.end_of_file_flag = 'N';
   run.console.press(keys::enter);
   EXPECT_EQ(purge_walk(s), PurgeWalkEnd::delete_failed);
-  EXPECT_EQ(s.current_memlet.memlet_number.str(), "000001");
+  EXPECT_EQ(s.memlet.current_memlet.memlet_number.str(), "000001");
 }
 
 TEST_F(PurgeFailure, ReadOnAClosedFileEndsTheWalkAtOnce) {
@@ -98,12 +98,12 @@ TEST_F(PurgeFailure, ReadOnAClosedFileEndsTheWalkAtOnce) {
   RunState& s = *run.state;
   s.purge.purge_date.assign("061587");
   s.purge.purge_bound.assign("870616");
-  s.memlet_file.close();
-  s.end_of_file_flag = 'N';
+  s.memlet.memlet_file.close();
+  s.memlet.end_of_file_flag = 'N';
   run.console.press(keys::enter);
   EXPECT_EQ(purge_walk(s), PurgeWalkEnd::read_failed);
   EXPECT_EQ(count_message(purge_stopped_on_read), 1);
-  EXPECT_EQ(s.end_of_file_flag, 'N');
+  EXPECT_EQ(s.memlet.end_of_file_flag, 'N');
 }
 
 TEST_F(PurgeFailure, WalkThatStartsOnTheControlRecordLeavesIt) {
@@ -111,9 +111,9 @@ TEST_F(PurgeFailure, WalkThatStartsOnTheControlRecordLeavesIt) {
   RunState& s = *run.state;
   s.purge.purge_date.assign("061587");
   s.purge.purge_bound.assign("870616");
-  s.current_memlet.memlet_number.assign(std::string(6, ' '));
+  s.memlet.current_memlet.memlet_number.assign(std::string(6, ' '));
   ASSERT_TRUE(start_memlet_not_less(s).ok());  // at "000000", whose date parts are blank
-  s.end_of_file_flag = 'N';
+  s.memlet.end_of_file_flag = 'N';
   EXPECT_EQ(purge_walk(s), PurgeWalkEnd::end_of_file);
   EXPECT_EQ(run.records(), (std::vector<std::string>{control_record_bytes("000003"), memlet_bytes(memlets[2])}));
 }

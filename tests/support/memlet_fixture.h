@@ -46,14 +46,14 @@ class MemletFixture : public ::testing::Test {
       for (const auto& r : records) ASSERT_TRUE(f.write(r).ok());
       f.close();
     }
-    ASSERT_TRUE(s().memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok());
+    ASSERT_TRUE(s().memlet.memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok());
     std::string control;
-    (void)s().memlet_file.read(control_record_key, control);
-    s().current_memlet.fill(' ');
+    (void)s().memlet.memlet_file.read(control_record_key, control);
+    s().memlet.current_memlet.fill(' ');
   }
 
   // Opens the memlet file again after records() closed it, as it is.
-  void reopen() { ASSERT_TRUE(s().memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok()); }
+  void reopen() { ASSERT_TRUE(s().memlet.memlet_file.open_io("MEMLETS.DAT", memlet_key_length).ok()); }
 
   TestRun run;
 };

@@ -2,7 +2,6 @@
 // The screen toolkit's part of a run alone, for the tests of ui/: a scripted
 // console with its screen model, a fixed clock, a memory printer and the
 // ScreenState over them. Nothing of the floors above is built.
-#include "keyed_file/file_layer.h"
 #include "support/fakes.h"
 #include "support/scripted_console.h"
 #include "ui/screen_state.h"
@@ -13,8 +12,7 @@ struct TestScreen {
   ScriptedConsole console;
   FixedClock clock;
   MemoryPrinter printer;
-  PosixFileLayer files;
-  ScreenState state{console, clock, printer, files};
+  ScreenState state{console, clock, printer};
 
   ScreenModel& screen() { return console.screen(); }
 };

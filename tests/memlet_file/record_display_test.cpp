@@ -1,4 +1,4 @@
-#include "memlets/record_display.h"
+#include "memlet_file/record_display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 class RecordDisplayTest : public MemletFixture {
  protected:
   void show(const MemletValues& m) {
-    s().current_memlet.load(memlet_bytes(m));
+    s().memlet.current_memlet.load(memlet_bytes(m));
     show_memlet(s());
   }
 };
@@ -23,8 +23,8 @@ TEST_F(RecordDisplayTest, FieldsGoToTheirPlacesWithTheHourZeroSuppressed) {
   for (int k = 2; k <= 8; ++k) EXPECT_EQ(description_line(k), std::string(50, ' ')) << k;
   EXPECT_TRUE(screen().all_attr(8, 21, 45, Attribute::normal));
   for (int row = 13; row <= 20; ++row) EXPECT_TRUE(screen().all_attr(row, 15, 50, Attribute::normal));
-  EXPECT_TRUE(s().memlet_shown);
-  EXPECT_EQ(s().description_buffer.str(), padded("Call the bank", 400));
+  EXPECT_TRUE(s().memlet.memlet_shown);
+  EXPECT_EQ(s().memlet.description_buffer.str(), padded("Call the bank", 400));
   // Behind the eighth description line.
   EXPECT_EQ(screen().cursor_row(), 20);
   EXPECT_EQ(screen().next_column(), 65);
@@ -52,7 +52,7 @@ TEST_F(RecordDisplayTest, FullDescriptionFillsAllEightRows) {
   show({"000001", "", "", "010190", text});
   for (int k = 1; k <= 8; ++k)
     EXPECT_EQ(description_line(k), text.substr(static_cast<std::size_t>(k - 1) * 50, 50)) << k;
-  EXPECT_EQ(s().description_buffer.view().find(' '), std::string_view::npos);
+  EXPECT_EQ(s().memlet.description_buffer.view().find(' '), std::string_view::npos);
 }
 
 TEST_F(RecordDisplayTest, FiftyOneCharactersSpillOneOntoTheSecondRow) {
@@ -65,20 +65,20 @@ TEST_F(RecordDisplayTest, FiftyOneCharactersSpillOneOntoTheSecondRow) {
 TEST_F(RecordDisplayTest, BlankAreaOfStartUpShowsSpacesEverywhere) {
   // Something shown before, then the blank area of start-up.
   show({"000001", "11:11", "SUN1", "111111", "old"});
-  s().description_buffer.fill('#');
-  s().current_memlet.fill(' ');
+  s().memlet.description_buffer.fill('#');
+  s().memlet.current_memlet.fill(' ');
   show_memlet(s());
   EXPECT_EQ(fields_on_screen(), "  |  |    |  |  |  ");
   for (int k = 1; k <= 8; ++k) EXPECT_EQ(description_line(k), std::string(50, ' '));
-  EXPECT_TRUE(s().description_buffer.is_blank());
+  EXPECT_TRUE(s().memlet.description_buffer.is_blank());
 }
 
 TEST_F(RecordDisplayTest, DescriptionLengthAbove400IsTakenAs400) {
-  s().current_memlet.fill(' ');
-  s().current_memlet.description.fill('d');
-  s().current_memlet.description_length.assign("999");
+  s().memlet.current_memlet.fill(' ');
+  s().memlet.current_memlet.description.fill('d');
+  s().memlet.current_memlet.description_length.assign("999");
   show_memlet(s());
-  EXPECT_EQ(s().description_buffer.str(), std::string(400, 'd'));
+  EXPECT_EQ(s().memlet.description_buffer.str(), std::string(400, 'd'));
 }
 
 struct NumberCase {
@@ -110,18 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberSuppressionTest,
 
 TEST_F(RecordDisplayTest, ReadAndShowOfMissingNumberShowsNothingAndPreparesMessage) {
   run.open_memlets(three_memlets());
-  s().current_memlet.memlet_number.assign("000008");
+  s().memlet.current_memlet.memlet_number.assign("000008");
   ASSERT_TRUE(read_and_show_memlet(s()).ok());
   const std::string before = screen().dump();
-  s().current_memlet.memlet_number.assign("000009");
+  s().memlet.current_memlet.memlet_number.assign("000009");
   EXPECT_EQ(read_and_show_memlet(s()), status::not_found);
   EXPECT_EQ(screen().dump(), before);
-  EXPECT_EQ(s().message_text.str(), padded("MEMLET RECORD DOES NOT EXIST"));
+  EXPECT_EQ(s().screen.message_text.str(), padded("MEMLET RECORD DOES NOT EXIST"));
 }
 
 TEST_F(RecordDisplayTest, ReadAndShowShowsTheStoredMemlet) {
   run.open_memlets(three_memlets());
-  s().current_memlet.memlet_number.assign("000012");
+  s().memlet.current_memlet.memlet_number.assign("000012");
   ASSERT_TRUE(read_and_show_memlet(s()).ok());
   EXPECT_EQ(fields_on_screen(), "23|59|FRI^|^^|13|^^");
   EXPECT_EQ(description_line(1), padded("Twelve", 50));
