@@ -10,6 +10,7 @@
 #include "memlet_file/memlet_file.h"
 #include "memlet_store/control_file.h"
 #include "memlet_store/memlet_file_name.h"
+#include "memlet_store/refusal_reason.h"
 #include "memlet_store/side_files.h"
 #include "platform/cp437.h"
 #include "records/century.h"
@@ -50,7 +51,7 @@ bool something_at(FileLayer& files, const std::string& path) {
 }
 
 // The memlet file's own words for its last failure.
-std::string file_failure(const MemletState& m) { return describe(m.memlet_file.last_error()); }
+std::string file_failure(const MemletState& m) { return memlet_file_refusal(m.memlet_file.last_error()); }
 
 // Opens the memlet file under `name` (as the file system sees it) for
 // update, creating it with its control record when it does not exist.

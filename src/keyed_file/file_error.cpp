@@ -91,7 +91,7 @@ std::string_view operation_name(FileOperation operation) {
 
 std::string describe(const FileError& e) {
   if (e.operation == FileOperation::check) {
-    std::string s = "not a memlet file or damaged";
+    std::string s = "not a keyed file of this kind, or damaged";
     if (e.offset > 0) s += " (at byte " + std::to_string(e.offset) + ")";
     return s;
   }
@@ -103,7 +103,7 @@ std::string describe(const FileError& e) {
     return e.error == EINVAL ? "record or key length out of range" : "the file is not open for this";
   }
   if (e.operation == FileOperation::lock && (e.error == EWOULDBLOCK || e.error == EAGAIN)) {
-    std::string s = "locked by another copy of the program";
+    std::string s = "locked by another opener";
     if (e.lock_holder > 0) s += " (process " + std::to_string(e.lock_holder) + ")";
     return s;
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
+#include "memlet_store/refusal_reason.h"
 #include "platform/cp437.h"
 #include "records/memlet_record.h"
 #include "tool/memlet_check.h"
@@ -21,7 +22,7 @@ int run_verify(FileLayer& files, const std::string& path, std::ostream& out, std
     // the text says no more than "in use".
     const FileError& why = file.last_error();
     err << "gomemlet-tool: " << path << ": " << open_failure_text(opened, why)
-        << (why.operation == FileOperation::moving ? "" : ": " + describe(why)) << "\n";
+        << (why.operation == FileOperation::moving ? "" : ": " + memlet_file_refusal(why)) << "\n";
     return 2;
   }
   int problems = 0;

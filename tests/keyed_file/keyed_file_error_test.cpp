@@ -36,8 +36,7 @@ TEST(LastError, NamesTheLockHolderOfALockedFile) {
     EXPECT_EQ(operation_name(e.operation), "lock");
     EXPECT_EQ(e.error, EWOULDBLOCK);
     EXPECT_EQ(e.lock_holder, static_cast<long>(::getpid()));
-    EXPECT_EQ(describe(e),
-              "locked by another copy of the program (process " + std::to_string(::getpid()) + ")");
+    EXPECT_EQ(describe(e), "locked by another opener (process " + std::to_string(::getpid()) + ")");
   }
   EXPECT_EQ(st(second.open_output("F.DAT", 6)), "92");
   EXPECT_EQ(second.last_error().lock_holder, static_cast<long>(::getpid()));
@@ -65,7 +64,7 @@ TEST(LastError, TellsWhatIsWrongWithTheNameOrTheContents) {
   } cases[] = {
       {"MISSING.DAT", false, "91", "open", ENOENT, 0, "no such file or directory"},
       {"NODIR/F.DAT", true, "91", "open", ENOENT, 0, "no such file or directory"},
-      {"D.DAT", false, "93", "check", 0, second_entry, "not a memlet file or damaged (at byte 124)"},
+      {"D.DAT", false, "93", "check", 0, second_entry, "not a keyed file of this kind, or damaged (at byte 124)"},
       {"F.DAT/X", false, "94", "open", ENOTDIR, 0, "a part of the path is not a directory"},
       {"DIR", false, "94", "open", EISDIR, 0, "is a directory"},
       {"DIR", true, "94", "type", 0, 0, "not a regular file"},
@@ -82,7 +81,7 @@ TEST(LastError, TellsWhatIsWrongWithTheNameOrTheContents) {
   // A foreign file is not emptied by open_output either, and says so.
   TempDir::write_file("T.TXT", "some text of another program\n");
   EXPECT_EQ(st(f.open_output("T.TXT", 6)), "93");
-  EXPECT_EQ(describe(f.last_error()), "not a memlet file or damaged");
+  EXPECT_EQ(describe(f.last_error()), "not a keyed file of this kind, or damaged");
   // An open that succeeds clears it.
   EXPECT_EQ(st(f.open_io("F.DAT", 6)), "00");
   EXPECT_EQ(operation_name(f.last_error().operation), "");
