@@ -5,6 +5,7 @@
 #include "records/memlet_record.h"
 #include "tool/agenda.h"
 #include "tool/open_memlet_file.h"
+#include "tool/remembered_file.h"
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
@@ -13,24 +14,6 @@ namespace {
 namespace chr = std::chrono;
 
 constexpr int max_agenda_days = 366;
-
-// The first line of GOMEMLET.CTL without its line end and trailing blanks:
-// the memlet file the program used last. Its bytes are the file's name as
-// it was created, so they are taken as they are.
-bool remembered_file_name(FileLayer& files, std::string& name) {
-  int handle = -1;
-  if (files.open("GOMEMLET.CTL", OpenMode::read_only, handle) != 0) return false;
-  char buffer[256];
-  std::size_t got = 0;
-  const int e = files.pread(handle, buffer, sizeof buffer, 0, got);
-  files.close(handle);
-  if (e != 0) return false;
-  std::string_view line(buffer, got);
-  line = line.substr(0, line.find_first_of("\r\n"));
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  name = std::string(line);
-  return !name.empty();
-}
 
 std::string iso(chr::sys_days d) {
   const chr::year_month_day ymd{d};

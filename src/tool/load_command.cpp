@@ -1,82 +1,19 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
-#include "keyed_file/file_path.h"
 #include "keyed_file/keyed_file.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
+#include "tool/new_memlet_file.h"
 #include "tool/tool_commands.h"
 
 namespace gm::tool {
 namespace {
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The new file, written under a temporary name as the lines come; only when
-// every line was good is it made durable and given its name, never over an
-// existing one. Otherwise the temporary file is removed.
-class NewFile {
- public:
-  NewFile(FileLayer& files, const std::string& path)
-      : files_(files), path_(path), temp_(path + ".load-" + std::to_string(::getpid())) {}
-  ~NewFile() {
-    if (file_) abandon();
-  }
-
-  // Creates the file with its control record; false with the reason.
-  bool begin(const std::string& last_number, std::string& why) {
-    file_.emplace(files_, Durability::scratch);
-    if (!file_->open_output(temp_, memlet_key_length).ok()) return why = "cannot create " + temp_, false;
-    if (!file_->write(make_control_record(last_number)).ok()) return why = "cannot write the control record", false;
-    return true;
-  }
-  bool started() const { return file_.has_value(); }
-  FileStatus write(std::string_view record) { return file_->write(record); }
-
-  // 0, or 2 with the reason on err.
-  int finish(std::ostream& err) {
-    auto fail = [&](const std::string& what) {
-      err << "gomemlet-tool: " << path_ << ": " << what << "; nothing written\n";
-      abandon();
-      return 2;
-    };
-    if (!file_->close().ok()) return fail("cannot close " + temp_);
-    file_.reset();
-    int handle = -1;
-    if (files_.open(temp_, OpenMode::read_write, handle) != 0) return fail("cannot reopen " + temp_);
-    const int synced = files_.sync(handle);
-    files_.close(handle);
-    if (synced != 0) return fail("cannot sync " + temp_);
-    const int renamed = files_.rename_new(temp_, path_);
-    if (renamed == EEXIST) return fail("exists now; it was not touched");
-    if (renamed != 0) return fail("cannot give the file its name");
-    files_.sync_dir(directory_of(path_));
-    return 0;
-  }
-
-  void abandon() {
-    file_.reset();
-    files_.unlink(temp_);
-  }
-
- private:
-  FileLayer& files_;
-  std::string path_, temp_;
-  std::optional<KeyedFile> file_;
-};
 
 // The line each number was first given on, 0 for none yet: a table of all
 // numbers in pages made as numbers come, so a small dump touches little.
@@ -97,7 +34,7 @@ class FirstLines {
 
 int run_load(FileLayer& files, const std::string& path, std::istream& in, std::ostream& out,
              std::ostream& err) {
-  if (exists(path)) {
+  if (path_exists(path)) {
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }
