@@ -25,7 +25,7 @@ ALLOWED = {
     "app":         ["platform", "keyed_file", "records", "ui", "memlet_file", "entry",
                     "memlets", "listing", "purge"],
     "tool":        ["keyed_file", "records", "platform/cp437.h", "platform/clock.h",
-                    "platform/system_clock.h"],
+                    "platform/system_clock.h", "platform/local_zone.h"],
 }
 
 

@@ -19,6 +19,11 @@ constexpr std::string_view usage =
     "  agenda [--from YYYY-MM-DD] [--days N] [--brief] [FILE]\n"
     "                      the things to do of N days (1 to 366) from the date\n"
     "                      (today); FILE: the one named in ./GOMEMLET.CTL\n"
+    "  import [--dry-run] [--all-or-nothing] [--century 19|20] FILE.ics [MEMLET-FILE]\n"
+    "                      the events of an iCalendar file as memlets, each\n"
+    "                      exactly or refused with its reason; MEMLET-FILE: the\n"
+    "                      one named in ./GOMEMLET.CTL; a new one is made in the\n"
+    "                      century given (today's)\n"
     "  --help, --version\n"
     "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
 
@@ -58,6 +63,35 @@ int run_tool(FileLayer& files, Clock& clock, int argc, const char* const* argv, 
       }
     }
     return run_agenda(files, clock, options, out, err);
+  }
+
+  if (command == "import") {
+    ImportOptions options;
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--dry-run") {
+        options.dry_run = true;
+      } else if (a == "--all-or-nothing") {
+        options.all_or_nothing = true;
+      } else if (a == "--century" && i + 1 < args.size()) {
+        const std::string& c = args[++i];
+        if (c != "19" && c != "20") {
+          err << "gomemlet-tool: --century " << c << ": give 19 (1986 to 1999) or 20 (2000 to 2099)\n";
+          return 2;
+        }
+        options.century = c == "19" ? 19 : 20;
+      } else if (a.starts_with("-") || names.size() == 2) {
+        return bad_usage(err);
+      } else {
+        names.push_back(a);
+      }
+    }
+    if (names.empty()) return bad_usage(err);
+    options.calendar = names[0];
+    if (names.size() == 2) options.file = names[1];
+    SystemLocalZone zone;
+    return run_import(files, clock, zone, options, out, err);
   }
 
   if (command == "ics") {

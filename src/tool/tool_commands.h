@@ -8,6 +8,7 @@
 
 #include "keyed_file/file_layer.h"
 #include "platform/clock.h"
+#include "platform/local_zone.h"
 
 namespace gm::tool {
 
@@ -35,6 +36,19 @@ struct AgendaOptions {
 // The things to do of each day, read only under the shared lock. 1 for a
 // bad date or count, 2 when the file cannot be opened or read.
 int run_agenda(FileLayer& files, Clock& clock, const AgendaOptions& options, std::ostream& out,
+               std::ostream& err);
+
+struct ImportOptions {
+  std::string calendar;        // the iCalendar file
+  std::string file;            // the memlet file; empty: the one named in GOMEMLET.CTL
+  bool dry_run = false;        // report what would come in, write nothing
+  bool all_or_nothing = false; // write nothing when any event is refused
+  int century = 0;             // 19 or 20 for a new file; 0: today's
+};
+// The events of an iCalendar file as memlets, each exactly or refused with
+// its reason; a report line per event and the totals on out. 1 when any
+// event was refused, 2 when a file cannot be read, opened or written.
+int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOptions& options, std::ostream& out,
                std::ostream& err);
 
 inline constexpr std::string_view tool_version = "1.1";

@@ -1,0 +1,99 @@
+#include "tool/ics_content_line.h"
+
+namespace gm::tool {
+namespace {
+
+bool name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The end of a parameter value that starts at i: past its closing quote,
+// or at the first ';', ':' or ',' of an unquoted one. npos when a quote is
+// never closed.
+std::size_t value_end(std::string_view s, std::size_t i) {
+  if (i < s.size() && s[i] == '"') {
+    const std::size_t close = s.find('"', i + 1);
+    return close == std::string_view::npos ? close : close + 1;
+  }
+  while (i < s.size() && s[i] != ';' && s[i] != ':' && s[i] != ',') ++i;
+  return i;
+}
+
+}  // namespace
+
+bool name_is(std::string_view name, std::string_view upper_name) {
+  if (name.size() != upper_name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (upper(name[i]) != upper_name[i]) return false;
+  return true;
+}
+
+bool parse_content_line(std::string_view text, ParsedLine& out) {
+  std::size_t i = 0;
+  while (i < text.size() && name_char(text[i])) ++i;
+  if (i == 0 || i == text.size() || (text[i] != ';' && text[i] != ':')) return false;
+  out.name = text.substr(0, i);
+  const std::size_t parameters_from = i;
+  // Each parameter: ';' NAME '=' VALUE *(',' VALUE); a quoted value may hold
+  // ':' and ';'.
+  while (i < text.size() && text[i] == ';') {
+    const std::size_t equals = text.find('=', i);
+    if (equals == std::string_view::npos) return false;
+    i = equals;
+    do {
+      i = value_end(text, i + 1);
+      if (i == std::string_view::npos) return false;
+    } while (i < text.size() && text[i] == ',');
+  }
+  if (i >= text.size() || text[i] != ':') return false;
+  out.parameters = text.substr(parameters_from, i - parameters_from);
+  out.value = text.substr(i + 1);
+  return true;
+}
+
+std::optional<std::string_view> parameter(const ParsedLine& line, std::string_view upper_name) {
+  const std::string_view p = line.parameters;
+  std::size_t i = 0;
+  while (i < p.size() && p[i] == ';') {
+    const std::size_t equals = p.find('=', i);
+    const std::string_view name = p.substr(i + 1, equals - i - 1);
+    const std::size_t from = equals + 1;
+    const std::size_t end = value_end(p, from);
+    if (name_is(name, upper_name)) {
+      std::string_view v = p.substr(from, end - from);
+      if (v.size() >= 2 && v.front() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    // Further values of the same parameter.
+    i = end;
+    while (i < p.size() && p[i] == ',') i = value_end(p, i + 1);
+  }
+  return std::nullopt;
+}
+
+std::string unescape_text(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '\\' || i + 1 == value.size()) {
+      out += c;
+      continue;
+    }
+    const char e = value[i + 1];
+    if (e == '\\' || e == ';' || e == ',') {
+      out += e;
+      ++i;
+    } else if (e == 'n' || e == 'N') {
+      out += '\n';
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace gm::tool

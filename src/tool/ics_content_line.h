@@ -1,0 +1,31 @@
+#pragma once
+// One unfolded content line of an iCalendar file, NAME;PARAM=VALUE:VALUE,
+// taken apart without copying, and the TEXT escapes of a value undone.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gm::tool {
+
+struct ParsedLine {
+  std::string_view name;        // as written; names compare without case
+  std::string_view parameters;  // everything between the name and the ':'
+  std::string_view value;
+};
+
+// False when the line has no ':' after its name and parameters, or its name
+// holds anything but letters, digits and '-'.
+bool parse_content_line(std::string_view text, ParsedLine& out);
+
+// Whether a name is `upper` in any case.
+bool name_is(std::string_view name, std::string_view upper);
+
+// The first value of the parameter (TZID, VALUE, ...), without its quotes;
+// nothing when the line has no such parameter.
+std::optional<std::string_view> parameter(const ParsedLine& line, std::string_view upper_name);
+
+// A TEXT value as it reads: \\ \; \, become the character and \n or \N a
+// line end; a backslash before anything else stays as it was written.
+std::string unescape_text(std::string_view value);
+
+}  // namespace gm::tool

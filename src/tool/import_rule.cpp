@@ -1,0 +1,156 @@
+#include "tool/import_rule.h"
+
+#include <algorithm>
+
+#include "records/memlet_falls_on.h"
+#include "tool/agenda_days.h"
+
+namespace gm::tool {
+namespace {
+
+namespace chr = std::chrono;
+
+// The parts RFC 5545 takes from DTSTART when the rule leaves them out: its
+// weekday for a weekly rule, its day for a monthly one, its month and day
+// (or its day in the months given) for a yearly one.
+RecurrenceRule with_dtstart_parts(RecurrenceRule r, chr::sys_days dtstart) {
+  const chr::year_month_day ymd{dtstart};
+  const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  switch (r.frequency) {
+    case Frequency::daily:
+      break;
+    case Frequency::weekly:
+      if (r.days.empty() && r.monthdays.empty()) r.days.push_back({0, static_cast<int>(chr::weekday{dtstart}.iso_encoding())});
+      break;
+    case Frequency::monthly:
+      if (r.days.empty() && r.monthdays.empty()) r.monthdays.push_back(day);
+      break;
+    case Frequency::yearly:
+      if (r.days.empty() && r.monthdays.empty()) {
+        if (r.months.empty()) r.months.push_back(month);
+        r.monthdays.push_back(day);
+      }
+      break;
+  }
+  return r;
+}
+
+std::string by_day_text(const ByDay& d) {
+  return (d.n != 0 ? std::to_string(d.n) : std::string()) + std::string(rfc_weekday_name(d.weekday));
+}
+
+template <typename T, typename Text>
+std::string joined(const std::vector<T>& items, Text text) {
+  std::string out;
+  for (const T& item : items) out += (out.empty() ? "" : ",") + text(item);
+  return out;
+}
+
+MemletRecord form_record(const MemletForm& form) {
+  MemletRecord m;
+  m.fill(' ');
+  put_form(form, -1, m);
+  return m;
+}
+
+}  // namespace
+
+bool rule_forms(const RecurrenceRule& given, chr::sys_days dtstart, std::vector<MemletForm>& forms, std::string& why) {
+  const RecurrenceRule r = with_dtstart_parts(given, dtstart);
+  const bool counted_in_year = r.frequency == Frequency::yearly && r.months.empty();
+  for (const ByDay& d : r.days) {
+    const std::string part = "BYDAY=" + by_day_text(d);
+    if (d.n != 0 && (r.frequency == Frequency::daily || r.frequency == Frequency::weekly))
+      return why = part + " is not a rule of its own: a count goes with MONTHLY or YEARLY only", false;
+    // The first four of a weekday in a year all fall in January; a fifth
+    // may not.
+    if (counted_in_year && d.n > 4)
+      return why = part + " counts in the whole year, and a memlet's week counts in its month", false;
+    if (d.n > 5) return why = part + ": a month has at most five of a weekday", false;
+  }
+  if (r.frequency == Frequency::weekly && !r.monthdays.empty())
+    return why = "BYMONTHDAY is not a rule of its own with FREQ=WEEKLY", false;
+
+  forms.clear();
+  const std::vector<int> months = r.months.empty() ? std::vector<int>{0} : r.months;
+  const std::vector<int> monthdays = r.monthdays.empty() ? std::vector<int>{0} : r.monthdays;
+  const std::vector<ByDay> days = r.days.empty() ? std::vector<ByDay>{ByDay{}} : r.days;
+  for (const int month : months)
+    for (const int day : monthdays)
+      for (const ByDay& d : days) {
+        MemletForm f;
+        f.weekday = d.weekday;
+        f.week = d.weekday == 0 ? ' ' : d.n == 0 ? '^' : static_cast<char>('0' + d.n);
+        f.month = counted_in_year && d.n != 0 ? 1 : month;
+        f.day = day;
+        if (std::find(forms.begin(), forms.end(), f) == forms.end()) forms.push_back(f);
+      }
+  return true;
+}
+
+void put_form(const MemletForm& form, int year_digits, MemletRecord& m) {
+  m.weekday.assign(form.weekday == 0 ? "   " : weekday_names[static_cast<std::size_t>(form.weekday - 1)]);
+  m.week_of_month[0] = form.week;
+  auto part = [](Field<2>& field, int value) {
+    if (value <= 0) {
+      field.assign("^^");
+    } else {
+      put_two_digits(field.data(), value);
+    }
+  };
+  part(m.date_month, form.month);
+  part(m.date_day, form.day);
+  if (year_digits < 0) {
+    m.date_year.assign("^^");
+  } else {
+    put_two_digits(m.date_year.data(), year_digits);
+  }
+}
+
+bool forms_fall_on(const std::vector<MemletForm>& forms, chr::sys_days day) {
+  const ListingDay d = agenda_day(day).day;
+  for (const MemletForm& f : forms)
+    if (memlet_falls_on(form_record(f), d)) return true;
+  return false;
+}
+
+YearEnd year_end(const std::vector<MemletForm>& forms, chr::sys_days dtstart) {
+  std::vector<MemletRecord> records;
+  for (const MemletForm& f : forms) records.push_back(form_record(f));
+  auto falls = [&](chr::sys_days day) {
+    const ListingDay d = agenda_day(day).day;
+    return std::any_of(records.begin(), records.end(), [&](const MemletRecord& m) { return memlet_falls_on(m, d); });
+  };
+  const chr::year year = chr::year_month_day{dtstart}.year();
+  YearEnd out;
+  for (chr::sys_days d = chr::sys_days{year / 12 / 31}; d >= dtstart; d -= chr::days{1})
+    if (falls(d)) {
+      out.last_in_year = d;
+      break;
+    }
+  // The weekdays of the calendar repeat every 400 years: a form that falls
+  // on no day in those falls on none at all.
+  const chr::sys_days after = chr::sys_days{(year + chr::years{1}) / 1 / 1};
+  for (chr::sys_days d = after; d < after + chr::days{146097}; d += chr::days{1})
+    if (falls(d)) {
+      out.first_after = d;
+      break;
+    }
+  return out;
+}
+
+std::string describe_rule(const RecurrenceRule& given, chr::sys_days dtstart) {
+  const RecurrenceRule r = with_dtstart_parts(given, dtstart);
+  static constexpr const char* words[] = {"daily", "weekly", "monthly", "yearly"};
+  std::string out = words[static_cast<int>(r.frequency)];
+  auto number = [](int n) { return std::to_string(n); };
+  if (!r.months.empty()) out += " in month " + joined(r.months, number);
+  std::string on;
+  if (!r.days.empty()) on = joined(r.days, by_day_text);
+  if (!r.monthdays.empty()) on += (on.empty() ? "day " : " and day ") + joined(r.monthdays, number);
+  if (!on.empty()) out += " on " + on;
+  return out;
+}
+
+}  // namespace gm::tool
