@@ -147,8 +147,9 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
     } else if (number + static_cast<long>(memlets.memlets.size()) > highest_number) {
       r.kind = EventReport::Kind::refused;
       r.line = e.line;
-      r.reason = "its " + std::to_string(memlets.memlets.size()) + " memlets would need numbers past 999999 (the last given is " +
-                 six_digits(number).str() + ")";
+      const std::size_t n = memlets.memlets.size();
+      r.reason = (n == 1 ? std::string("its memlet would need a number") : "its " + std::to_string(n) + " memlets would need numbers") +
+                 " past 999999 (the last given is " + six_digits(number).str() + ")";
     } else {
       r.first = six_digits(number + 1).str();
       for (const MemletDraft& m : memlets.memlets) records.push_back(imported_record(six_digits(++number), m, memlets.description));
