@@ -45,7 +45,8 @@ bool to_cp437(const std::string& utf8, const char* field, std::string& out, std:
     } else if (!decode_utf8(std::string_view(utf8).substr(i), cp, used)) {
       return why = std::string(field) + " is not valid UTF-8 (at byte " + std::to_string(i + 1) + ")", false;
     }
-    const int mapped = c < 128 ? 0 : unicode_to_cp437(cp);
+    // ⌂ is how code 127 shows, and how the ics command writes it.
+    const int mapped = c < 128 ? 0 : cp == cp437_to_unicode(127) ? 127 : unicode_to_cp437(cp);
     if (mapped < 32) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));

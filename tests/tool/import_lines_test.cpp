@@ -95,6 +95,8 @@ TEST(EventTexts, SummaryThenDescriptionEachLineEndANewLine) {
   EXPECT_EQ(description_of({"DESCRIPTION:Only a description"}), "Only a description");
   EXPECT_EQ(description_of({"SUMMARY:Only a summary"}), "Only a summary");
   EXPECT_EQ(description_of({"SUMMARY:Caf\xC3\xA9 \xE2\x95\x90"}), "Caf\x82 \xCD");
+  // ⌂, the glyph of code 127, which the ics command writes for it.
+  EXPECT_EQ(description_of({"SUMMARY:a\xE2\x8C\x82"}), "a\x7F");
 }
 
 TEST(EventTexts, EmptyTextsGiveNoTitle) {
