@@ -1,7 +1,8 @@
-// gomemlet-tool's dump, load and agenda on 100,000 memlets, beside their
-// peers in the same run: dump and agenda beside reading the same records
-// through the keyed file; load beside writing them without sync plus the
-// one fdatasync, rename and directory sync that load must do. Each ratio is
+// gomemlet-tool's dump, load, import and agenda on 100,000 memlets, beside
+// their peers in the same run: dump and agenda beside reading the same
+// records through the keyed file; load beside writing them without sync
+// plus the one fdatasync, rename and directory sync that load must do;
+// import of the same memlets, exported as events, beside load. Each ratio is
 // taken round by round; the lines at the end give its median and minimum.
 // Files go to $GOMEMLET_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
+#include "platform/local_zone.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
@@ -142,6 +144,39 @@ void BM_Load(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
+// The same memlets as an iCalendar (the ics command's export of them),
+// imported into a new memlet file: the work of load, and the reading of
+// the events and their rules and texts.
+void BM_Import(benchmark::State& st) {
+  PosixFileLayer files;
+  bench::FixedClock clock({1987, 1, 1});
+  const std::string source = bench::bench_file("tool_bench_import_source.dat");
+  const std::string calendar = bench::bench_file("tool_bench_import.ics");
+  const std::string path = bench::bench_file("tool_bench_import.dat");
+  write_records(files, source);
+  {
+    std::ofstream ics(calendar, std::ios::binary);
+    std::ostringstream err;
+    if (tool::run_ics(files, source, ics, err) != 0) throw std::runtime_error(err.str());
+  }
+  std::remove(source.c_str());
+  tool::ImportOptions options;
+  options.calendar = calendar;
+  options.file = path;
+  options.century = 19;
+  SystemLocalZone zone;
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::remove(path.c_str());
+    std::ostringstream report, errors;
+    st.ResumeTiming();
+    if (tool::run_import(files, clock, zone, options, report, errors) != 0) throw std::runtime_error(errors.str());
+  }
+  std::remove(path.c_str());
+  std::remove(calendar.c_str());
+  st.SetItemsProcessed(st.iterations() * memlet_count);
+}
+
 // Load's parsing alone (not a target): every line of the dump into its record.
 void BM_ParseDumpLines(benchmark::State& st) {
   PosixFileLayer files;
@@ -222,6 +257,7 @@ BENCHMARK(BM_Agenda)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_WriteSyncOnceRename)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
 BENCHMARK(BM_ParseDumpLines)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(rounds);
 
 // Keeps each round's time per iteration (milliseconds), for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -270,6 +306,8 @@ int main(int argc, char** argv) {
   ok &= print_ratio(reporter, "dump / keyed-file read", "BM_Dump/iterations:5/repeats:5", "BM_ReadAll/iterations:5/repeats:5", 2.0);
   ok &= print_ratio(reporter, "load / write + one sync, rename, directory sync", "BM_Load/iterations:3/repeats:5",
                     "BM_WriteSyncOnceRename/iterations:3/repeats:5", 2.0);
+  ok &= print_ratio(reporter, "import of the same memlets as events / load", "BM_Import/iterations:3/repeats:5",
+                    "BM_Load/iterations:3/repeats:5", 2.0);
   ok &= print_ratio(reporter, "agenda of 366 days / keyed-file read", "BM_Agenda/0/iterations:5/repeats:5",
                     "BM_ReadAll/iterations:5/repeats:5", 2.0);
   ok &= print_ratio(reporter, "agenda --brief of 366 days / keyed-file read", "BM_Agenda/1/iterations:5/repeats:5",

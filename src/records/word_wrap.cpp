@@ -15,18 +15,8 @@ std::size_t wrapped_word_length(std::string_view line) {
 }
 
 std::vector<std::string> wrap_description_text(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (const char c : text) {
-    if (lines.back().size() == description_line_width) {
-      // The cursor passes the end of a full line: the cut word goes along.
-      std::string& full = lines.back();
-      const std::size_t moved = wrapped_word_length(full);
-      std::string next = full.substr(full.size() - moved);
-      full.replace(full.size() - moved, moved, moved, ' ');
-      lines.push_back(std::move(next));
-    }
-    lines.back() += c;
-  }
+  std::vector<std::string> lines;
+  for_each_wrapped_line(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

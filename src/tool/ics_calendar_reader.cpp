@@ -1,20 +1,12 @@
 #include "tool/ics_calendar_reader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tool/ics_content_line.h"
 
 namespace gm::tool {
 namespace {
-
-IcsProperty property_of(const ParsedLine& p, long line) {
-  IcsProperty out;
-  out.value = p.value;
-  out.line = line;
-  if (const auto tzid = parameter(p, "TZID")) out.tzid = *tzid;
-  if (const auto type = parameter(p, "VALUE")) out.value_date = name_is(*type, "DATE");
-  return out;
-}
 
 // The event's property that a name sets, or null for one it passes over.
 IcsProperty* slot(IcsEvent& e, std::string_view name) {
@@ -35,6 +27,18 @@ IcsProperty* slot(IcsEvent& e, std::string_view name) {
   return nullptr;
 }
 
+// Every property of an event, for copying its views.
+std::array<IcsProperty*, 13> properties(IcsEvent& e) {
+  return {&e.dtstart, &e.dtend,         &e.duration,      &e.rrule,  &e.summary, &e.description, &e.uid,
+          &e.status,  &e.recurrence_id, &e.gomemlet_time, &e.exdate, &e.rdate,   &e.second_rrule};
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return out;
+}
+
 }  // namespace
 
 bool parse_utc_offset(std::string_view v, int& seconds) {
@@ -48,73 +52,114 @@ bool parse_utc_offset(std::string_view v, int& seconds) {
   return true;
 }
 
-IcsFile read_ics(UnfoldedLines& lines) {
-  IcsFile file;
-  // The components open around the current line, outermost first.
-  std::vector<std::string> open;
-  IcsEvent* event = nullptr;      // the VEVENT being read
-  std::string zone_id;            // the TZID of the VTIMEZONE being read
-  IcsZoneOffsets zone;
+void IcsReader::keep(IcsProperty& property, const ParsedLine& p, long line) {
+  property = IcsProperty{};
+  property.line = line;
+  Kept k{&property, text_.size(), p.value.size(), 0, 0};
+  text_.append(p.value);
+  if (!p.parameters.empty()) {
+    if (const auto tzid = parameter(p, "TZID")) {
+      k.tzid_at = text_.size();
+      k.tzid_size = tzid->size();
+      text_.append(*tzid);
+    }
+    if (const auto type = parameter(p, "VALUE")) property.value_date = name_is(*type, "DATE");
+  }
+  kept_.push_back(k);
+}
+
+void IcsReader::settle() {
+  for (const Kept& k : kept_) {
+    k.property->value = std::string_view(text_).substr(k.value_at, k.value_size);
+    k.property->tzid = std::string_view(text_).substr(k.tzid_at, k.tzid_size);
+  }
+}
+
+HeldEvent::HeldEvent(const IcsEvent& event) : event_(event) {
+  // Room for all of them first: the views point into the strings.
+  texts_.reserve(2 * properties(event_).size());
+  for (IcsProperty* p : properties(event_)) {
+    texts_.emplace_back(p->value);
+    p->value = texts_.back();
+    texts_.emplace_back(p->tzid);
+    p->tzid = texts_.back();
+  }
+}
+
+void IcsReader::begin(std::string_view name, long line, IcsEvent& event) {
+  std::string component = upper(name);
+  const bool top = open_.size() == 1 && open_[0] == "VCALENDAR";
+  if (open_.empty() && component == "VCALENDAR") ++calendars_;
+  if (top && component == "VEVENT") {
+    event = IcsEvent{};
+    event.line = line;
+    in_event_ = true;
+    text_.clear();
+    kept_.clear();
+  }
+  if (top && component == "VTIMEZONE") {
+    zone_id_.clear();
+    zone_ = IcsZoneOffsets{};
+  }
+  if (component == "VTODO") ++todos_;
+  if (component == "VJOURNAL") ++journals_;
+  open_.push_back(std::move(component));
+}
+
+bool IcsReader::end(std::string_view name, IcsEvent& event) {
+  // Back out to the component it ends; an END of nothing open is passed over.
+  std::size_t at = open_.size();
+  while (at > 0 && !name_is(name, open_[at - 1])) --at;
+  if (at == 0) return false;
+  if (at == 2 && open_[1] == "VTIMEZONE" && !zone_id_.empty() && zone_.any) zones_[zone_id_] = zone_;
+  const bool closes_event = in_event_ && at <= 2;
+  if (closes_event) {
+    event.ended = at == 2;  // its own END, not its calendar's
+    in_event_ = false;
+    settle();
+  }
+  open_.resize(at - 1);
+  return closes_event;
+}
+
+void IcsReader::zone_property(const ParsedLine& p) {
+  int offset = 0;
+  if (open_.size() == 2 && name_is(p.name, "TZID")) zone_id_ = std::string(p.value);
+  if (open_.size() == 3 && (name_is(p.name, "TZOFFSETTO") || name_is(p.name, "TZOFFSETFROM")) &&
+      parse_utc_offset(p.value, offset)) {
+    zone_.lowest = zone_.any ? std::min(zone_.lowest, offset) : offset;
+    zone_.highest = zone_.any ? std::max(zone_.highest, offset) : offset;
+    zone_.any = true;
+  }
+}
+
+bool IcsReader::next_event(IcsEvent& event) {
   ContentLine line;
   ParsedLine p;
-  while (lines.next(line)) {
+  while (lines_.next(line)) {
     if (!parse_content_line(line.text, p)) {
-      if (event != nullptr && event->bad_line == 0) event->bad_line = line.number;
+      if (in_event_ && event.bad_line == 0) event.bad_line = line.number;
       continue;
     }
     if (name_is(p.name, "BEGIN")) {
-      std::string component(p.value);
-      for (char& c : component) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      const bool top = open.size() == 1 && open[0] == "VCALENDAR";
-      if (open.empty() && component == "VCALENDAR") ++file.calendars;
-      if (top && component == "VEVENT") {
-        file.events.emplace_back();
-        event = &file.events.back();
-        event->line = line.number;
+      begin(p.value, line.number, event);
+    } else if (name_is(p.name, "END")) {
+      if (end(p.value, event)) return true;
+    } else if (in_event_ && open_.size() == 2) {
+      // A property of the event itself; those of its alarms are not its own.
+      if (IcsProperty* s = slot(event, p.name)) {
+        if (s == &event.rrule && event.rrule.present()) s = &event.second_rrule;
+        if (!s->present()) keep(*s, p, line.number);
       }
-      if (top && component == "VTIMEZONE") {
-        zone_id.clear();
-        zone = IcsZoneOffsets{};
-      }
-      if (component == "VTODO") ++file.todos;
-      if (component == "VJOURNAL") ++file.journals;
-      open.push_back(std::move(component));
-      continue;
-    }
-    if (name_is(p.name, "END")) {
-      // Back out to the component it ends; an END of nothing open is passed over.
-      std::size_t at = open.size();
-      while (at > 0 && !name_is(p.value, open[at - 1])) --at;
-      if (at == 0) continue;
-      if (at == 2 && open[1] == "VEVENT" && event != nullptr) {
-        event->ended = true;
-        event = nullptr;
-      }
-      if (at == 2 && open[1] == "VTIMEZONE" && !zone_id.empty() && zone.any) file.zones[zone_id] = zone;
-      open.resize(at - 1);
-      if (open.size() < 2) event = nullptr;  // an event never ended stays so
-      continue;
-    }
-    // A property of the event itself; those of its alarms are not its own.
-    if (event != nullptr && open.size() == 2) {
-      if (IcsProperty* s = slot(*event, p.name)) {
-        if (s == &event->rrule && event->rrule.present()) s = &event->second_rrule;
-        if (!s->present()) *s = property_of(p, line.number);
-      }
-      continue;
-    }
-    if (open.size() >= 2 && open[1] == "VTIMEZONE") {
-      int offset = 0;
-      if (open.size() == 2 && name_is(p.name, "TZID")) zone_id = std::string(p.value);
-      if (open.size() == 3 && (name_is(p.name, "TZOFFSETTO") || name_is(p.name, "TZOFFSETFROM")) &&
-          parse_utc_offset(p.value, offset)) {
-        zone.lowest = zone.any ? std::min(zone.lowest, offset) : offset;
-        zone.highest = zone.any ? std::max(zone.highest, offset) : offset;
-        zone.any = true;
-      }
+    } else if (open_.size() >= 2 && open_[1] == "VTIMEZONE") {
+      zone_property(p);
     }
   }
-  return file;
+  // The file ends inside an event.
+  if (!in_event_) return false;
+  in_event_ = false;
+  settle();
+  return true;
 }
 
 }  // namespace gm::tool

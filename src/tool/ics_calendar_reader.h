@@ -38,17 +38,64 @@ struct IcsZoneOffsets {
   bool any = false;
 };
 
-struct IcsFile {
-  long calendars = 0;  // BEGIN:VCALENDAR lines
-  std::vector<IcsEvent> events;
-  long todos = 0;
-  long journals = 0;
-  std::map<std::string, IcsZoneOffsets, std::less<>> zones;  // by TZID
+using IcsZones = std::map<std::string, IcsZoneOffsets, std::less<>>;  // by TZID
+
+// Reads the file's components in order, one event at a time; what else it
+// meets on the way (time zones, to-dos, journal entries) is taken in.
+class IcsReader {
+ public:
+  explicit IcsReader(UnfoldedLines& lines) : lines_(lines) {}
+
+  // The next VEVENT, read to its END:VEVENT, or to where its calendar or
+  // the file ends (it is then not ended). False when there is none. The
+  // views in the event stay valid until the next call.
+  bool next_event(IcsEvent& event);
+
+  long calendars() const { return calendars_; }  // BEGIN:VCALENDAR lines
+  long todos() const { return todos_; }
+  long journals() const { return journals_; }
+  // The time zones read so far.
+  const IcsZones& zones() const { return zones_; }
+
+ private:
+  void begin(std::string_view component, long line, IcsEvent& event);
+  // True when the END closed the event.
+  bool end(std::string_view component, IcsEvent& event);
+  void zone_property(const struct ParsedLine& p);
+  void keep(IcsProperty& property, const struct ParsedLine& p, long line);
+  // The event's views, once its text is all kept.
+  void settle();
+
+  UnfoldedLines& lines_;
+  // The text of the event's properties, which the lines do not keep, and
+  // where each of them lies in it.
+  std::string text_;
+  struct Kept {
+    IcsProperty* property;
+    std::size_t value_at, value_size, tzid_at, tzid_size;
+  };
+  std::vector<Kept> kept_;
+  // The components open around the current line, outermost first.
+  std::vector<std::string> open_;
+  bool in_event_ = false;
+  std::string zone_id_;  // the TZID of the VTIMEZONE being read
+  IcsZoneOffsets zone_;
+  long calendars_ = 0, todos_ = 0, journals_ = 0;
+  IcsZones zones_;
 };
 
-// Reads every content line; the views in the result point into the lines'
-// file and into the reader, which must outlive it.
-IcsFile read_ics(UnfoldedLines& lines);
+// An event kept beyond the reader's next one, with its own copy of its text.
+class HeldEvent {
+ public:
+  explicit HeldEvent(const IcsEvent& event);
+  HeldEvent(const HeldEvent&) = delete;
+  HeldEvent& operator=(const HeldEvent&) = delete;
+  const IcsEvent& event() const { return event_; }
+
+ private:
+  std::vector<std::string> texts_;
+  IcsEvent event_;
+};
 
 // "+0100", "-0530" or "+013045" as seconds east of UTC.
 bool parse_utc_offset(std::string_view value, int& seconds);

@@ -73,26 +73,29 @@ std::optional<std::string_view> parameter(const ParsedLine& line, std::string_vi
   return std::nullopt;
 }
 
-std::string unescape_text(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c != '\\' || i + 1 == value.size()) {
-      out += c;
-      continue;
-    }
-    const char e = value[i + 1];
+void unescape_text(std::string_view value, std::string& out) {
+  out.clear();
+  for (;;) {
+    const std::size_t backslash = value.find('\\');
+    out.append(value.substr(0, backslash));
+    if (backslash == std::string_view::npos) return;
+    const char e = backslash + 1 < value.size() ? value[backslash + 1] : '\0';
     if (e == '\\' || e == ';' || e == ',') {
       out += e;
-      ++i;
     } else if (e == 'n' || e == 'N') {
       out += '\n';
-      ++i;
     } else {
-      out += c;
+      out += '\\';
+      value.remove_prefix(backslash + 1);
+      continue;
     }
+    value.remove_prefix(backslash + 2);
   }
+}
+
+std::string unescape_text(std::string_view value) {
+  std::string out;
+  unescape_text(value, out);
   return out;
 }
 

@@ -27,5 +27,7 @@ std::optional<std::string_view> parameter(const ParsedLine& line, std::string_vi
 // A TEXT value as it reads: \\ \; \, become the character and \n or \N a
 // line end; a backslash before anything else stays as it was written.
 std::string unescape_text(std::string_view value);
+// The same into out, whose room is used again.
+void unescape_text(std::string_view value, std::string& out);
 
 }  // namespace gm::tool

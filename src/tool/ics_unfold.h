@@ -3,11 +3,16 @@
 // ended by CRLF or by LF alone, and a long line folded into several, each
 // continuation starting with one blank or tab. A fold may fall inside a
 // UTF-8 character; the bytes are joined before anything reads them as text.
+#include <cstddef>
+#include <functional>
 #include <string_view>
-
-#include "tool/record_store.h"
+#include <vector>
 
 namespace gm::tool {
+
+// Where the file's bytes come from: up to n bytes into buffer, and how many
+// came; 0 at the end.
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t n)>;
 
 struct ContentLine {
   std::string_view text;  // unfolded, without its line end
@@ -16,21 +21,27 @@ struct ContentLine {
 
 class UnfoldedLines {
  public:
-  // The reader keeps views into file, which must outlive it.
-  explicit UnfoldedLines(std::string_view file);
+  // Reads the file in pieces into a buffer of its own, so a file of any
+  // size takes little memory; a line is unfolded where it lies in it.
+  explicit UnfoldedLines(ByteSource source, std::size_t piece = 256 * 1024);
 
-  // The next content line that is not empty; false at the end. A line
-  // given out stays valid as long as the reader.
+  // The next content line that is not empty; false at the end. Its text
+  // stays valid until the next call.
   bool next(ContentLine& line);
 
  private:
-  // The physical line at the read position, without its line end.
-  std::string_view physical_line();
+  // The next stretch of whole lines in the buffer, none of them continued
+  // beyond it; false at the end of the file.
+  bool refill();
 
-  std::string_view file_;
-  std::size_t at_ = 0;
-  long number_ = 0;  // physical lines read so far
-  RecordStore joined_;
+  ByteSource source_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;     // the read position in the stretch
+  std::size_t end_ = 0;    // where the stretch ends
+  std::size_t after_ = 0;  // bytes read beyond it, waiting
+  bool ended_ = false;     // the source has given all it has
+  bool first_ = true;
+  long number_ = 0;        // physical lines read so far
 };
 
 }  // namespace gm::tool

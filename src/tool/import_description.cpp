@@ -1,48 +1,61 @@
 #include "tool/import_description.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
-#include <vector>
 
 #include "platform/cp437.h"
-#include "records/memlet_record.h"
 #include "records/word_wrap.h"
 #include "tool/ics_content_line.h"
+#include "tool/text_scan.h"
 
 namespace gm::tool {
 namespace {
 
 constexpr std::size_t max_lines = 8;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
+bool has_text(std::string_view line) { return line.find_first_not_of(' ') != std::string_view::npos; }
+
+// Calls each(line) for the lines of a text, split at its line ends.
+template <typename Each>
+bool for_each_line(std::string_view text, Each each) {
   for (;;) {
-    const std::size_t nl = text.find('\n', from);
-    lines.push_back(text.substr(from, nl - from));
-    if (nl == std::string::npos) return lines;
-    from = nl + 1;
+    const std::size_t nl = text.find('\n');
+    if (!each(text.substr(0, nl))) return false;
+    if (nl == std::string_view::npos) return true;
+    text.remove_prefix(nl + 1);
   }
 }
 
-bool has_text(const std::string& line) { return line.find_first_not_of(' ') != std::string::npos; }
+// The first line of a text that has more than blanks, or nothing.
+std::string_view first_line_with_text(std::string_view text) {
+  std::string_view found;
+  for_each_line(text, [&](std::string_view line) {
+    if (has_text(line)) found = line;
+    return found.empty();
+  });
+  return found;
+}
 
 // UTF-8 as code page 437 characters of codes 32 to 255, which a description
 // holds; false with the reason at the first that is none of them.
-bool to_cp437(const std::string& utf8, const char* field, std::string& out, std::string& why) {
+bool to_cp437(std::string_view utf8, const char* field, std::string& out, std::string& why) {
   out.clear();
+  out.reserve(utf8.size());
+  const char* const begin = utf8.data();
+  const char* const end = begin + utf8.size();
   for (std::size_t i = 0; i < utf8.size();) {
+    // Plain ASCII, as most text is, goes over in whole runs.
+    const std::size_t run = static_cast<std::size_t>(next_special<false>(begin + i, end) - (begin + i));
+    out.append(utf8, i, run);
+    i += run;
+    if (i == utf8.size()) break;
     const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
     char32_t cp = 0;
     std::size_t used = 1;
     if (c < 128) {
       cp = c;  // a control character: no description holds one
-    } else if (!decode_utf8(std::string_view(utf8).substr(i), cp, used)) {
+    } else if (!decode_utf8(utf8.substr(i), cp, used)) {
       return why = std::string(field) + " is not valid UTF-8 (at byte " + std::to_string(i + 1) + ")", false;
     }
     // ⌂ is how code 127 shows, and how the ics command writes it.
@@ -50,7 +63,7 @@ bool to_cp437(const std::string& utf8, const char* field, std::string& out, std:
     if (mapped < 32) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-      const std::string shown = c < 32 || c == 127 ? "" : "\"" + utf8.substr(i, used) + "\" ";
+      const std::string shown = c < 32 || c == 127 ? "" : "\"" + std::string(utf8.substr(i, used)) + "\" ";
       why = std::string(field) + ": the character " + shown + "(" + code + ") has no code page 437 form";
       return false;
     }
@@ -62,45 +75,54 @@ bool to_cp437(const std::string& utf8, const char* field, std::string& out, std:
 
 }  // namespace
 
-std::string event_title(const IcsEvent& e) {
+void append_event_title(std::string& out, const IcsEvent& e, TextScratch& s) {
   for (const IcsProperty* p : {&e.summary, &e.description}) {
     if (!p->present()) continue;
-    for (const std::string& line : split_lines(unescape_text(p->value)))
-      if (has_text(line)) return line;
+    unescape_text(p->value, s.line);
+    const std::string_view line = first_line_with_text(s.line);
+    if (!line.empty()) return void(out.append(line));
   }
-  return std::string(no_title);
+  out.append(no_title);
 }
 
-bool import_description(const IcsEvent& e, ImportedDescription& out, std::string& why, long& line) {
-  std::vector<std::string> summary, description;
-  for (auto [p, field, lines] : {std::tuple{&e.summary, "SUMMARY", &summary},
-                                 std::tuple{&e.description, "DESCRIPTION", &description}}) {
-    if (!p->present()) continue;
-    // Line ends first: code page 437 has a glyph for the line-feed byte.
-    for (const std::string& utf8 : split_lines(unescape_text(p->value))) {
-      lines->emplace_back();
-      if (!to_cp437(utf8, field, lines->back(), why)) return line = p->line, false;
-    }
-  }
+bool import_description(const IcsEvent& e, ImportedDescription& out, std::string& why, long& line,
+                        TextScratch& s) {
+  unescape_text(e.summary.value, s.summary);
+  unescape_text(e.description.value, s.description);
   // The ics command writes the first line with text as the SUMMARY and the
   // whole text as the DESCRIPTION: the SUMMARY then comes in once.
-  std::size_t first = 0;
-  while (first < description.size() && !has_text(description[first])) ++first;
-  const bool repeated = summary.size() == 1 && first < description.size() && description[first] == summary[0];
-  std::vector<std::string> texts = repeated ? description : summary;
-  if (!repeated) texts.insert(texts.end(), description.begin(), description.end());
-
-  std::vector<std::string> lines;
-  for (const std::string& t : texts)
-    for (std::string& l : wrap_description_text(t)) lines.push_back(std::move(l));
-  while (!lines.empty() && !has_text(lines.back())) lines.pop_back();
-  if (lines.empty()) lines.push_back(std::string(no_title));
-  out.cut = lines.size() > max_lines;
-  if (out.cut) lines.resize(max_lines);
+  const bool repeated = e.summary.present() && e.description.present() && s.summary.find('\n') == std::string::npos &&
+                        has_text(s.summary) && first_line_with_text(s.description) == s.summary;
   out.text = Field<400>();
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    lines[k].copy(out.text.data() + k * description_line_width, description_line_width);
-  out.length = measure_description(out.text);
+  out.cut = false;
+  std::size_t lines = 0;
+  auto put = [&](std::string_view wrapped) {
+    if (lines < max_lines) {
+      wrapped.copy(out.text.data() + lines * description_line_width, description_line_width);
+    } else if (has_text(wrapped)) {
+      out.cut = true;
+    }
+    ++lines;
+  };
+  for (auto [p, text, field] : {std::tuple{&e.summary, &s.summary, "SUMMARY"},
+                                std::tuple{&e.description, &s.description, "DESCRIPTION"}}) {
+    if (!p->present() || (repeated && p == &e.summary)) continue;
+    const bool good = for_each_line(*text, [&](std::string_view utf8) {
+      if (!to_cp437(utf8, field, s.line, why)) return false;
+      for_each_wrapped_line(s.line, put);
+      return true;
+    });
+    if (!good) return line = p->line, false;
+  }
+  // The length: up to the last character that is not a blank, in the
+  // lines written.
+  const std::size_t used = std::min(lines, max_lines) * description_line_width;
+  const std::size_t last = out.text.view().substr(0, used).find_last_not_of(' ');
+  out.length = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
+  if (out.length == 0) {
+    out.text.assign(no_title);
+    out.length = static_cast<int>(no_title.size());
+  }
   return true;
 }
 

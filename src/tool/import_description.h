@@ -18,13 +18,20 @@ struct ImportedDescription {
   bool cut = false;  // the texts had more than the eight lines hold
 };
 
+// Room the texts are worked in, kept from one event to the next.
+struct TextScratch {
+  std::string summary, description, line;
+};
+
 // The title an event goes by in the report, in UTF-8: the first line of its
 // SUMMARY or, without one, of its DESCRIPTION; "(no title)" without either.
-std::string event_title(const IcsEvent& event);
+// Appended to out.
+void append_event_title(std::string& out, const IcsEvent& event, TextScratch& scratch);
 
 // False, with the reason and the line it lies on, for a text that is not
 // UTF-8 or holds a character without a code page 437 form.
-bool import_description(const IcsEvent& event, ImportedDescription& out, std::string& why, long& line);
+bool import_description(const IcsEvent& event, ImportedDescription& out, std::string& why, long& line,
+                        TextScratch& scratch);
 
 inline constexpr std::string_view no_title = "(no title)";
 

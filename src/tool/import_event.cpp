@@ -25,10 +25,11 @@ int year_of(chr::sys_days d) { return static_cast<int>(chr::year_month_day{d}.ye
 
 std::string mmddyy(chr::sys_days d) {
   const chr::year_month_day ymd{d};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u/%02u/%02d", static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()) % 100);
-  return text;
+  char text[8] = {0, 0, '/', 0, 0, '/', 0, 0};
+  put_two_digits(text, static_cast<int>(static_cast<unsigned>(ymd.month())));
+  put_two_digits(text + 3, static_cast<int>(static_cast<unsigned>(ymd.day())));
+  put_two_digits(text + 6, (static_cast<int>(ymd.year()) % 100 + 100) % 100);
+  return std::string(text, sizeof text);
 }
 
 std::string hhmm(const IcsTime& t) {
@@ -93,9 +94,9 @@ bool length_of(const IcsEvent& e, const IcsTime& start, long long& length, Refus
 // The year a rule's UNTIL ends it with: dtstart's, when UNTIL lies on or
 // after the rule's last day of that year and before its next day after it.
 bool until_year(const IcsEvent& e, const RecurrenceRule& rule, const std::vector<MemletForm>& forms,
-                const IcsTime& start, const IcsFile& file, LocalZone& zone, int& year, Refusal& refusal) {
+                const IcsTime& start, const IcsZones& zones, LocalZone& zone, int& year, Refusal& refusal) {
   const YearEnd end = year_end(forms, start.date);
-  const ClockRange until = until_in_event_zone(rule.until, start, e.dtstart.tzid, file, zone);
+  const ClockRange until = until_in_event_zone(rule.until, start, e.dtstart.tzid, zones, zone);
   auto moment = [&](chr::sys_days d) {
     return static_cast<long long>(d.time_since_epoch().count()) * day_seconds + start.seconds;
   };
@@ -118,9 +119,11 @@ bool until_year(const IcsEvent& e, const RecurrenceRule& rule, const std::vector
 
 }  // namespace
 
-bool import_event(const IcsEvent& e, const IcsFile& file, Century century, LocalZone& zone, EventMemlets& out,
-                  Refusal& refusal) {
-  out = EventMemlets{};
+bool EventImporter::import(const IcsEvent& e, const IcsZones& zones, EventMemlets& out, Refusal& refusal) {
+  const Century century = century_;
+  LocalZone& zone = zone_;
+  out.memlets.clear();
+  out.what.clear();
   if (!e.ended) return refuse(refusal, e.line, "the file ends inside the event (no END:VEVENT)");
   if (e.bad_line != 0) return refuse(refusal, e.bad_line, "the line cannot be read as NAME:VALUE");
   if (!e.dtstart.present()) return refuse(refusal, e.line, "the event has no DTSTART");
@@ -160,7 +163,8 @@ bool import_event(const IcsEvent& e, const IcsFile& file, Century century, Local
   }
 
   long text_line = 0;
-  if (!import_description(e, out.description, refusal.reason, text_line)) return refuse(refusal, text_line, refusal.reason);
+  if (!import_description(e, out.description, refusal.reason, text_line, text_))
+    return refuse(refusal, text_line, refusal.reason);
 
   if (!recurring) {
     // An all-day event of several days is a memlet on each of them; a
@@ -185,7 +189,7 @@ bool import_event(const IcsEvent& e, const IcsFile& file, Century century, Local
     return refuse(refusal, e.rrule.line, refusal.reason);
   int year = -1;
   if (rule.has_until) {
-    if (!until_year(e, rule, forms, start, file, zone, year, refusal)) return false;
+    if (!until_year(e, rule, forms, start, zones, zone, year, refusal)) return false;
     if (!century_holds(century, year))
       return refuse(refusal, e.rrule.line, "the rule ends with " + std::to_string(year) + ", and " + century_words(century));
   }

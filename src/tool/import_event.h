@@ -31,9 +31,19 @@ struct Refusal {
   long line = 0;
 };
 
-// False with the refusal when the event has no memlet form in a file of
-// this century.
-bool import_event(const IcsEvent& event, const IcsFile& file, Century century, LocalZone& zone,
-                  EventMemlets& out, Refusal& refusal);
+// Imports events into a memlet file of one century.
+class EventImporter {
+ public:
+  EventImporter(Century century, LocalZone& zone) : century_(century), zone_(zone) {}
+
+  // The event's memlets, or false with the refusal when it has no memlet
+  // form in the file; zones are the time zones the file gives.
+  bool import(const IcsEvent& event, const IcsZones& zones, EventMemlets& out, Refusal& refusal);
+
+ private:
+  Century century_;
+  LocalZone& zone_;
+  TextScratch text_;
+};
 
 }  // namespace gm::tool

@@ -1,6 +1,6 @@
 #include "tool/import_report.h"
 
-#include <ostream>
+#include "records/field.h"
 
 namespace gm::tool {
 namespace {
@@ -11,37 +11,55 @@ std::string count(long n, const char* one, const char* many) {
 
 }  // namespace
 
-void write_event_report(std::ostream& out, const EventReport& e) {
+std::string number_text(long n) {
+  std::string out(6, '0');
+  put_two_digits(out.data(), static_cast<int>(n / 10000 % 100));
+  put_two_digits(out.data() + 2, static_cast<int>(n / 100 % 100));
+  put_two_digits(out.data() + 4, static_cast<int>(n % 100));
+  return out;
+}
+
+void append_event_report(std::string& out, const EventReport& e) {
   switch (e.kind) {
     case EventReport::Kind::imported:
-      out << "imported " << e.first << (e.memlets > 1 ? "-" + e.last : "") << " \"" << e.title << "\" ("
-          << count(static_cast<long>(e.memlets), "memlet", "memlets") << ", " << e.what
-          << (e.cut ? "; description cut to its first 8 lines" : "") << ")\n";
+      out += "imported ";
+      out += number_text(e.first);
+      if (e.memlets > 1) out += "-" + number_text(e.last);
+      out += " \"";
+      out += e.title;
+      out += "\" (";
+      out += e.memlets == 1 ? "1 memlet" : std::to_string(e.memlets) + " memlets";
+      out += ", ";
+      out += e.what;
+      if (e.cut) out += "; description cut to its first 8 lines";
+      out += ")\n";
       break;
     case EventReport::Kind::refused:
-      out << "refused \"" << e.title << "\" line " << e.line << ": " << e.reason << "\n";
-      break;
     case EventReport::Kind::skipped:
-      out << "skipped \"" << e.title << "\" line " << e.line << ": " << e.reason << "\n";
+      out += e.kind == EventReport::Kind::refused ? "refused \"" : "skipped \"";
+      out += e.title;
+      out += "\" line " + std::to_string(e.line) + ": ";
+      out += e.reason;
+      out += "\n";
       break;
   }
 }
 
-void write_import_totals(std::ostream& out, const ImportTotals& t) {
-  out << count(t.events, "event", "events") << ": " << t.imported << " imported as "
-      << count(static_cast<long>(t.memlets), "memlet", "memlets");
-  if (t.memlets > 0) out << " (" << t.first << (t.memlets > 1 ? " to " + t.last : "") << ")";
-  out << ", " << t.refused << " refused";
-  if (t.cancelled > 0) out << ", " << t.cancelled << " cancelled and skipped";
+void append_import_totals(std::string& out, const ImportTotals& t) {
+  out += count(t.events, "event", "events") + ": " + std::to_string(t.imported) + " imported as " +
+         count(static_cast<long>(t.memlets), "memlet", "memlets");
+  if (t.memlets > 0) out += " (" + number_text(t.first) + (t.memlets > 1 ? " to " + number_text(t.last) : "") + ")";
+  out += ", " + std::to_string(t.refused) + " refused";
+  if (t.cancelled > 0) out += ", " + std::to_string(t.cancelled) + " cancelled and skipped";
   if (t.todos + t.journals > 0)
-    out << "; " << count(t.todos, "to-do", "to-dos") << " and " << count(t.journals, "journal entry", "journal entries")
-        << " skipped";
-  out << "\n";
+    out += "; " + count(t.todos, "to-do", "to-dos") + " and " + count(t.journals, "journal entry", "journal entries") +
+           " skipped";
+  out += "\n";
   if (t.not_written.empty()) {
-    out << t.file << ": " << count(static_cast<long>(t.memlets), "memlet", "memlets") << " written, last number given "
-        << t.last << "\n";
+    out += t.file + ": " + count(static_cast<long>(t.memlets), "memlet", "memlets") + " written, last number given " +
+           number_text(t.last) + "\n";
   } else {
-    out << t.file << ": nothing written: " << t.not_written << "\n";
+    out += t.file + ": nothing written: " + t.not_written + "\n";
   }
 }
 

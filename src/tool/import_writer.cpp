@@ -1,5 +1,6 @@
 #include "tool/import_writer.h"
 
+#include <cstring>
 #include <ostream>
 
 #include "records/memlet_record.h"
@@ -7,9 +8,10 @@
 
 namespace gm::tool {
 
-std::string imported_record(const Field<6>& number, const MemletDraft& d, const ImportedDescription& description) {
+void append_imported_record(std::string& out, const Field<6>& number, const MemletDraft& d,
+                            const ImportedDescription& description) {
   MemletRecord m;
-  m.fill(' ');
+  std::memset(m.bytes(), ' ', MemletRecord::fixed_length);
   m.memlet_number = number;
   if (!d.time.is_blank()) {
     m.time_hour.assign(d.time.view().substr(0, 2));
@@ -18,19 +20,19 @@ std::string imported_record(const Field<6>& number, const MemletDraft& d, const 
   }
   put_form(d.form, d.year_digits, m);
   put_description_length(m.description_length, description.length);
-  m.description = description.text;
-  return std::string(m.record(MemletRecord::fixed_length + static_cast<std::size_t>(description.length)));
+  out.append(m.record(MemletRecord::fixed_length));
+  out.append(description.text.data(), static_cast<std::size_t>(description.length));
 }
 
 int write_new_memlet_file(FileLayer& files, const std::string& path, const Field<6>& last_number,
-                          const std::vector<std::string>& records, std::ostream& err) {
+                          const std::vector<std::string_view>& records, std::ostream& err) {
   NewFile file(files, path, "import");
   std::string why;
   if (!file.begin(last_number.str(), why)) {
     err << "gomemlet-tool: " << path << ": " << why << "; nothing written\n";
     return 2;
   }
-  for (const std::string& r : records) {
+  for (const std::string_view r : records) {
     const FileStatus s = file.write(r);
     if (!s.ok()) {
       err << "gomemlet-tool: " << path << ": cannot write memlet " << r.substr(0, memlet_key_length) << " (status "
@@ -42,7 +44,7 @@ int write_new_memlet_file(FileLayer& files, const std::string& path, const Field
 }
 
 int write_into_memlet_file(KeyedFile& file, const std::string& path, const std::string& control_record,
-                           const Field<6>& last_number, const std::vector<std::string>& records, std::ostream& err) {
+                           const Field<6>& last_number, const std::vector<std::string_view>& records, std::ostream& err) {
   MemletRecord control;
   control.load(control_record);
   set_control_record_fields(control, last_number);

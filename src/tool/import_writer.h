@@ -6,6 +6,7 @@
 // and no more than one group holds).
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keyed_file/keyed_file.h"
@@ -13,17 +14,18 @@
 
 namespace gm::tool {
 
-// The stored record of a memlet of the event under the number.
-std::string imported_record(const Field<6>& number, const MemletDraft& memlet, const ImportedDescription& description);
+// Appends the stored record of a memlet of the event, under the number, to out.
+void append_imported_record(std::string& out, const Field<6>& number, const MemletDraft& memlet,
+                            const ImportedDescription& description);
 
 // 0, or 2 with the reason on err; nothing is left under the name then.
 int write_new_memlet_file(FileLayer& files, const std::string& path, const Field<6>& last_number,
-                          const std::vector<std::string>& records, std::ostream& err);
+                          const std::vector<std::string_view>& records, std::ostream& err);
 
 // file is open for update and control_record is its control record as
 // read: it is written again with the new last number, its other bytes as
 // they were. 0, or 2 with the reason on err; the file is then unchanged.
 int write_into_memlet_file(KeyedFile& file, const std::string& path, const std::string& control_record,
-                           const Field<6>& last_number, const std::vector<std::string>& records, std::ostream& err);
+                           const Field<6>& last_number, const std::vector<std::string_view>& records, std::ostream& err);
 
 }  // namespace gm::tool

@@ -28,7 +28,7 @@ std::string offset_text(long seconds) {
 }
 
 ClockRange until_in_event_zone(const IcsTime& until, const IcsTime& dtstart, std::string_view tzid,
-                               const IcsFile& file, LocalZone& zone) {
+                               const IcsZones& zones, LocalZone& zone) {
   const long long u = until.clock_seconds();
   // Written as a wall-clock time (or a date), or an event of UTC itself.
   if (!until.utc || dtstart.utc) return {u, u};
@@ -36,8 +36,8 @@ ClockRange until_in_event_zone(const IcsTime& until, const IcsTime& dtstart, std
     const long offset = zone.utc_offset(u);
     return {u + offset, u + offset};
   }
-  const auto known = file.zones.find(tzid);
-  if (known == file.zones.end()) return {u - 12 * 3600, u + 14 * 3600};
+  const auto known = zones.find(tzid);
+  if (known == zones.end()) return {u - 12 * 3600, u + 14 * 3600};
   return {u + known->second.lowest, u + known->second.highest};
 }
 

@@ -32,6 +32,6 @@ struct ClockRange {
   long long latest = 0;
 };
 ClockRange until_in_event_zone(const IcsTime& until, const IcsTime& dtstart, std::string_view tzid,
-                               const IcsFile& file, LocalZone& zone);
+                               const IcsZones& zones, LocalZone& zone);
 
 }  // namespace gm::tool

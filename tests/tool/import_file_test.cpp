@@ -153,6 +153,26 @@ TEST_F(Import, CancelledEventsAreSkippedAndOverriddenRulesRefusedWhole) {
             "NEW.DAT: 1 memlet written, last number given 000001\n");
 }
 
+// An UNTIL in UTC is placed by the offsets of the event's zone, even when
+// its VTIMEZONE comes after the event: without them it could lie on either
+// side of the last Monday's 09:00.
+TEST_F(Import, AZoneGivenAfterItsEventIsStillUsed) {
+  const std::string berlin =
+      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nTZOFFSETTO:+0100\nEND:STANDARD\n"
+      "BEGIN:DAYLIGHT\nTZOFFSETTO:+0200\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+  const std::vector<std::string> monday = {"DTSTART;TZID=Europe/Berlin:19870105T090000",
+                                           "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=19871228T100000Z", "SUMMARY:Mondays"};
+  std::string text = calendar_of({monday});
+  calendar(text.insert(text.rfind("END:VCALENDAR"), berlin));
+  const Result r = run(files, {"import", "--century", "19", "CAL.ICS", "NEW.DAT"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("imported 000001 \"Mondays\" (1 memlet, weekly on MO in 1987)"), std::string::npos) << r.out;
+  calendar(calendar_of({monday}));
+  const Result unplaced = run(files, {"import", "--century", "19", "CAL.ICS", "OTHER.DAT"});
+  EXPECT_EQ(unplaced.code, 1);
+  EXPECT_NE(unplaced.out.find("cannot be placed in the time of Europe/Berlin"), std::string::npos) << unplaced.out;
+}
+
 TEST_F(Import, NumbersPast999999AreRefused) {
   write_file(files, "FULL.DAT", {make_control_record("999998")});
   calendar(calendar_of({dentist, standup, dentist}));

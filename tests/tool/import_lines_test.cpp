@@ -16,34 +16,43 @@ struct Line {
   long number;
 };
 
-std::vector<Line> all_lines(const std::string& file) {
-  UnfoldedLines lines(file);
+std::vector<Line> all_lines(const std::string& file, std::size_t piece = 1 << 20, std::size_t buffer = 256) {
+  UnfoldedLines lines(text_source(file, piece), buffer);
   std::vector<Line> out;
   ContentLine l;
   while (lines.next(l)) out.push_back({std::string(l.text), l.number});
   return out;
 }
 
+// The file comes in pieces of any size, into a buffer smaller than a
+// line: the lines are the same.
 TEST(Unfolding, JoinsFoldsOfCrlfAndLfFilesAndKeepsTheirFirstLineNumbers) {
-  for (const std::string end : {"\r\n", "\n"}) {
-    const std::string file = "\xEF\xBB\xBF" "BEGIN:VCALENDAR" + end + "SUMMARY:Long li" + end + " ne" + end + "\tand more" +
-                             end + end + "DESCRIPTION:x" + end + "END:VCALENDAR";  // no line end at the end
-    const auto lines = all_lines(file);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].text, "BEGIN:VCALENDAR");
-    EXPECT_EQ(lines[1].text, "SUMMARY:Long lineand more");
-    EXPECT_EQ(lines[1].number, 2);
-    EXPECT_EQ(lines[2].text, "DESCRIPTION:x");
-    EXPECT_EQ(lines[2].number, 6);  // after the empty line
-    EXPECT_EQ(lines[3].text, "END:VCALENDAR");
-  }
+  for (const std::string end : {"\r\n", "\n"})
+    for (const std::size_t piece : {1, 2, 3, 7, 1 << 20})
+      for (const std::size_t buffer : {1, 8, 256}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece) + ", buffer " + std::to_string(buffer));
+        const std::string file = "\xEF\xBB\xBF" "BEGIN:VCALENDAR" + end + "SUMMARY:Long li" + end + " ne" + end + "\tand more" +
+                                 end + end + "DESCRIPTION:x" + end + "END:VCALENDAR";  // no line end at the end
+        const auto lines = all_lines(file, piece, buffer);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0].text, "BEGIN:VCALENDAR");
+        EXPECT_EQ(lines[1].text, "SUMMARY:Long lineand more");
+        EXPECT_EQ(lines[1].number, 2);
+        EXPECT_EQ(lines[2].text, "DESCRIPTION:x");
+        EXPECT_EQ(lines[2].number, 6);  // after the empty line
+        EXPECT_EQ(lines[3].text, "END:VCALENDAR");
+      }
 }
 
 TEST(Unfolding, AFoldInsideAUtf8CharacterJoinsItsBytes) {
   // "é" is C3 A9: the fold falls between them.
-  const auto lines = all_lines("SUMMARY:Caf\xC3\r\n \xA9 au lait\r\n");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].text, "SUMMARY:Caf\xC3\xA9 au lait");
+  for (const std::size_t piece : {1, 12, 100}) {
+    const auto lines = all_lines("SUMMARY:Caf\xC3\r\n \xA9 au lait\r\nX:y\r\n", piece, 4);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "SUMMARY:Caf\xC3\xA9 au lait");
+    EXPECT_EQ(lines[1].text, "X:y");
+    EXPECT_EQ(lines[1].number, 3);
+  }
 }
 
 TEST(ContentLines, NameParametersAndValue) {
@@ -127,11 +136,14 @@ TEST(EventTexts, ACharacterWithoutCodePage437FormRefusesTheEventWithLineFieldAnd
 }
 
 TEST(EventTexts, TitleIsTheFirstLineWithText) {
-  const std::string text = one_event_calendar({"DESCRIPTION:\\nSecond \xE2\x82\xAC line\\nthird"});
-  UnfoldedLines lines(text);
-  const IcsFile file = read_ics(lines);
-  ASSERT_EQ(file.events.size(), 1u);
-  EXPECT_EQ(event_title(file.events[0]), "Second \xE2\x82\xAC line");
+  UnfoldedLines lines(text_source(one_event_calendar({"DESCRIPTION:\\nSecond \xE2\x82\xAC line\\nthird"})));
+  IcsReader reader(lines);
+  IcsEvent e;
+  ASSERT_TRUE(reader.next_event(e));
+  std::string title = "before: ";
+  TextScratch scratch;
+  append_event_title(title, e, scratch);
+  EXPECT_EQ(title, "before: Second \xE2\x82\xAC line");
 }
 
 TEST(CalendarReader, CountsWhatItSkipsAndReadsOnlyTheEventsOwnProperties) {
@@ -139,19 +151,32 @@ TEST(CalendarReader, CountsWhatItSkipsAndReadsOnlyTheEventsOwnProperties) {
       "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nSUMMARY:todo\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nEND:VJOURNAL\r\n"
       "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20270101T000000Z\r\nSEQUENCE:3\r\nLOCATION:Room 1\r\nX-OTHER:1\r\n"
       "DTSTART;VALUE=DATE:19870115\r\nBEGIN:VALARM\r\nSUMMARY:alarm text\r\nDESCRIPTION:alarm\r\nEND:VALARM\r\n"
-      "SUMMARY:Real\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART:19870116\r\nEND:VCALENDAR\r\n";
-  UnfoldedLines lines(file);
-  const IcsFile f = read_ics(lines);
-  EXPECT_EQ(f.calendars, 1);
-  EXPECT_EQ(f.todos, 1);
-  EXPECT_EQ(f.journals, 1);
-  ASSERT_EQ(f.events.size(), 2u);
-  EXPECT_EQ(f.events[0].summary.value, "Real");
-  EXPECT_EQ(f.events[0].summary.line, 18);
-  EXPECT_FALSE(f.events[0].description.present());
-  EXPECT_TRUE(f.events[0].ended);
-  // The second one is cut off by the end of its calendar.
-  EXPECT_FALSE(f.events[1].ended);
+      "SUMMARY:Real\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART:19870116\r\nEND:VCALENDAR\r\n"
+      "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETTO:-0330\r\nEND:STANDARD\r\n"
+      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nDTSTART:19870117\r\n";
+  UnfoldedLines lines(text_source(file, 5), 16);  // the event's text outlives the lines
+  IcsReader reader(lines);
+  IcsEvent e;
+  ASSERT_TRUE(reader.next_event(e));
+  EXPECT_EQ(e.summary.value, "Real");
+  EXPECT_EQ(e.summary.line, 18);
+  EXPECT_FALSE(e.description.present());
+  EXPECT_TRUE(e.ended);
+  // The second one is cut off by the end of its calendar, the third by the
+  // end of the file.
+  ASSERT_TRUE(reader.next_event(e));
+  EXPECT_EQ(e.dtstart.value, "19870116");
+  EXPECT_FALSE(e.ended);
+  ASSERT_TRUE(reader.next_event(e));
+  EXPECT_EQ(e.dtstart.value, "19870117");
+  EXPECT_FALSE(e.ended);
+  EXPECT_FALSE(reader.next_event(e));
+  EXPECT_EQ(reader.calendars(), 2);
+  EXPECT_EQ(reader.todos(), 1);
+  EXPECT_EQ(reader.journals(), 1);
+  ASSERT_EQ(reader.zones().count("Z"), 1u);
+  EXPECT_EQ(reader.zones().at("Z").lowest, -(3 * 3600 + 30 * 60));
+  EXPECT_EQ(reader.zones().at("Z").highest, 3600);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Calendars for the import's tests, and what one event of them gives.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ class FakeZone : public LocalZone {
   long long change_at_;
   long later_;
 };
+
+// The bytes of a text, as a file gives them, `piece` at most at a time.
+inline ByteSource text_source(std::string text, std::size_t piece = 1 << 20) {
+  return [text = std::move(text), piece, at = std::size_t{0}](char* buffer, std::size_t n) mutable {
+    const std::size_t got = std::min({n, piece, text.size() - at});
+    text.copy(buffer, got, at);
+    at += got;
+    return got;
+  };
+}
 
 // A VCALENDAR around one VEVENT of these lines (CRLF line ends), with the
 // other components given before it.
@@ -52,14 +63,18 @@ struct EventResult {
 
 // The first event of the calendar, imported into a file of the century.
 inline EventResult import_first_event(const std::string& calendar, Century century, LocalZone& zone) {
-  UnfoldedLines lines(calendar);
-  const IcsFile file = read_ics(lines);
+  UnfoldedLines lines(text_source(calendar));
+  IcsReader reader(lines);
+  IcsEvent first, rest;
   EventResult r;
-  if (file.events.empty()) {
+  if (!reader.next_event(first)) {
     r.refusal.reason = "no event";
     return r;
   }
-  r.imported = import_event(file.events[0], file, century, zone, r.event, r.refusal);
+  while (reader.next_event(rest)) {
+  }
+  EventImporter importer(century, zone);
+  r.imported = importer.import(first, reader.zones(), r.event, r.refusal);
   for (const MemletDraft& m : r.event.memlets) r.memlets.push_back(memlet_text(m));
   return r;
 }
