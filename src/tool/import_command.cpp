@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <ostream>
 #include <set>
 #include <string_view>
@@ -49,6 +48,8 @@ class CalendarFile {
   // 0, or the errno of the first failure.
   int error() const { return error_; }
   std::uint64_t size() const { return size_; }
+  // Reads from the start again.
+  void rewind() { offset_ = 0; }
   ByteSource source() {
     return [this](char* buffer, std::size_t n) -> std::size_t {
       std::size_t got = 0;
@@ -102,139 +103,123 @@ bool open_target(KeyedFile& file, const ImportOptions& o, const std::string& pat
   return true;
 }
 
-// A piece of the texts of the report, kept in one block.
-struct Text {
-  std::size_t at = 0, size = 0;
+// What the import must know of the whole file before an event: the time
+// zones, and the rules whose days RECURRENCE-ID changes. A first pass takes
+// them as it meets them; when an event needs one it has not met yet, a
+// second pass starts knowing them all.
+struct FileFacts {
+  bool complete = false;  // read from the whole file
+  IcsZones zones;
+  std::set<std::string, std::less<>> overridden;  // UIDs
 };
 
-// What became of one event, in the order of the file. Its memlets' records
-// wait in one block for their numbers, which are given once every event is
-// known.
-struct Outcome {
-  EventReport::Kind kind = EventReport::Kind::imported;
-  long line = 0;
-  Text title, what;
-  std::string reason;  // refused or skipped
-  std::size_t memlets = 0;
-  bool cut = false;
-  long first = 0, last = 0;
-  std::string uid;  // of a recurring event
-  bool recurring = false;
-  std::size_t first_record = 0;  // its records' place in the block
-};
-
-// An event whose time zone comes later in the file.
-struct Waiting {
-  Waiting(std::size_t at, const IcsEvent& e) : outcome(at), held(e) {}
-  std::size_t outcome;
-  HeldEvent held;
-};
-
-class Importer {
+// One pass over the events: each one's memlets go to the writer under the
+// next numbers, and its line into the report.
+class ImportPass {
  public:
-  Importer(Century century, LocalZone& zone, std::size_t calendar_size) : events_(century, zone) {
-    // The records take less room than the events they come from; pages
-    // reserved and not used cost nothing.
-    block_.reserve(calendar_size);
-  }
+  ImportPass(Century century, LocalZone& zone, ImportWriter& writer, long last_number)
+      : events_(century, zone), writer_(writer), last_(last_number) {}
 
-  void take(const IcsEvent& e, const IcsZones& zones, Outcome& o) {
-    if (!events_.import(e, zones, memlets_, refusal_)) {
-      refuse(o, refusal_.line, refusal_.reason);
-      return;
-    }
-    o.first_record = starts_.size();
-    for (const MemletDraft& m : memlets_.memlets) {
-      starts_.push_back(block_.size());
-      append_imported_record(block_, Field<6>("000000"), m, memlets_.description);
-    }
-    o.memlets = memlets_.memlets.size();
-    o.what = keep(memlets_.what);
-    o.cut = memlets_.description.cut;
-  }
-
-  void title(const IcsEvent& e, Outcome& o) {
-    const std::size_t at = texts_.size();
-    append_event_title(texts_, e, scratch_);
-    o.title = Text{at, texts_.size() - at};
-  }
-
-  static void refuse(Outcome& o, long line, std::string reason) {
-    o.kind = EventReport::Kind::refused;
-    o.line = line;
-    o.reason = std::move(reason);
-    o.memlets = 0;
-  }
-
-  // The records of every imported event under the numbers after `last`,
-  // in the order of the events; an event they would take past 999999 is
-  // refused. Returns the last number given.
-  long number(std::deque<Outcome>& outcomes, long last, std::vector<std::string_view>& records) {
-    starts_.push_back(block_.size());
-    for (Outcome& o : outcomes) {
-      if (o.kind != EventReport::Kind::imported) continue;
-      const long n = static_cast<long>(o.memlets);
-      if (last + n > highest_number) {
-        refuse(o, o.line,
-               (n == 1 ? std::string("its memlet would need a number")
-                       : "its " + std::to_string(n) + " memlets would need numbers") +
-                   " past 999999 (the last given is " + number_text(last) + ")");
-        continue;
+  // False when the pass must start again knowing the whole file.
+  bool run(IcsReader& reader, const FileFacts& facts) {
+    IcsEvent e;
+    while (reader.next_event(e)) {
+      ++totals_.events;
+      const IcsZones& zones = facts.complete ? facts.zones : reader.zones();
+      if (e.status.present() && name_is(e.status.value, "CANCELLED")) {
+        ++totals_.cancelled;
+        line(e, EventReport::Kind::skipped, e.line, "cancelled");
+      } else if (e.recurrence_id.present()) {
+        // Its rule came in already: it must not have.
+        if (!facts.complete && e.uid.present() && rules_.count(e.uid.value) != 0) return false;
+        if (e.uid.present()) overrides_.emplace(e.uid.value);
+        refuse(e, e.recurrence_id.line,
+               "RECURRENCE-ID changes one day of a recurring event, and a memlet has no exceptions");
+      } else if (e.rrule.present() && e.uid.present() &&
+                 (facts.overridden.count(e.uid.value) != 0 || overrides_.count(e.uid.value) != 0)) {
+        refuse(e, e.line, "the recurring event has days changed by RECURRENCE-ID, and a memlet has no exceptions");
+      } else if (!facts.complete && e.rrule.present() && !e.dtstart.tzid.empty() && zones.count(e.dtstart.tzid) == 0) {
+        return false;  // its time zone may come later
+      } else {
+        take(e, zones);
       }
-      o.first = last + 1;
-      for (std::size_t k = o.first_record; k < o.first_record + o.memlets; ++k) {
-        const Field<6> number = six_digits(++last);
-        std::memcpy(block_.data() + starts_[k], number.data(), number.width);
-        records.push_back(std::string_view(block_).substr(starts_[k], starts_[k + 1] - starts_[k]));
-      }
-      o.last = last;
     }
-    return last;
+    return true;
   }
 
-  EventReport report(const Outcome& o) const {
-    EventReport r;
-    r.kind = o.kind;
-    r.title = std::string_view(texts_).substr(o.title.at, o.title.size);
-    r.line = o.line;
-    r.reason = o.reason;
-    r.first = o.first;
-    r.last = o.last;
-    r.memlets = o.memlets;
-    r.what = std::string_view(texts_).substr(o.what.at, o.what.size);
-    r.cut = o.cut;
-    return r;
-  }
+  const std::string& report() const { return report_; }
+  ImportTotals& totals() { return totals_; }
+  long last_number() const { return last_; }
 
  private:
-  Text keep(std::string_view text) {
-    const std::size_t at = texts_.size();
-    texts_.append(text);
-    return Text{at, text.size()};
+  void refuse(const IcsEvent& e, long at, std::string_view reason) {
+    ++totals_.refused;
+    line(e, EventReport::Kind::refused, at, reason);
+  }
+
+  void take(const IcsEvent& e, const IcsZones& zones) {
+    if (!events_.import(e, zones, memlets_, refusal_)) return refuse(e, refusal_.line, refusal_.reason);
+    const long n = static_cast<long>(memlets_.memlets.size());
+    if (last_ + n > highest_number)
+      return refuse(e, e.line,
+                    (n == 1 ? std::string("its memlet would need a number")
+                            : "its " + std::to_string(n) + " memlets would need numbers") +
+                        " past 999999 (the last given is " + number_text(last_) + ")");
+    EventReport r;
+    r.first = last_ + 1;
+    for (const MemletDraft& m : memlets_.memlets) {
+      record_.clear();
+      append_imported_record(record_, six_digits(++last_), m, memlets_.description);
+      writer_.write(record_);
+    }
+    r.last = last_;
+    r.memlets = memlets_.memlets.size();
+    r.what = memlets_.what;
+    r.cut = memlets_.description.cut;
+    ++totals_.imported;
+    if (totals_.memlets == 0) totals_.first = r.first;
+    totals_.memlets += r.memlets;
+    totals_.last = r.last;
+    if (e.rrule.present() && e.uid.present()) rules_.emplace(e.uid.value);
+    line(e, r);
+  }
+
+  void line(const IcsEvent& e, EventReport::Kind kind, long at, std::string_view reason) {
+    EventReport r;
+    r.kind = kind;
+    r.line = at;
+    r.reason = reason;
+    line(e, r);
+  }
+  void line(const IcsEvent& e, EventReport& r) {
+    title_.clear();
+    append_event_title(title_, e, scratch_);
+    r.title = title_;
+    append_event_report(report_, r);
   }
 
   EventImporter events_;
+  ImportWriter& writer_;
+  long last_;
   EventMemlets memlets_;
   Refusal refusal_;
   TextScratch scratch_;
-  std::string block_;                // the records, one after the other
-  std::vector<std::size_t> starts_;  // where each begins
-  std::string texts_;                // the titles and rules of the report
+  std::string record_, title_;
+  std::string report_;
+  std::set<std::string, std::less<>> rules_;      // UIDs of the rules imported
+  std::set<std::string, std::less<>> overrides_;  // UIDs of the overrides met
+  ImportTotals totals_;
 };
 
-ImportTotals totals_of(const std::deque<Outcome>& outcomes) {
-  ImportTotals t;
-  for (const Outcome& o : outcomes) {
-    ++t.events;
-    if (o.kind == EventReport::Kind::refused) ++t.refused;
-    if (o.kind == EventReport::Kind::skipped) ++t.cancelled;
-    if (o.kind != EventReport::Kind::imported) continue;
-    ++t.imported;
-    if (t.memlets == 0) t.first = o.first;
-    t.memlets += o.memlets;
-    t.last = o.last;
-  }
-  return t;
+// The facts of the whole file, in a pass that only reads.
+FileFacts facts_of(IcsReader& reader) {
+  FileFacts f;
+  IcsEvent e;
+  while (reader.next_event(e))
+    if (e.recurrence_id.present() && e.uid.present()) f.overridden.emplace(e.uid.value);
+  f.zones = reader.zones();
+  f.complete = true;
+  return f;
 }
 
 }  // namespace
@@ -255,73 +240,66 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
   Target target;
   if (!open_target(file, o, path, clock, target, err)) return 2;
 
-  UnfoldedLines lines(calendar.source());
-  IcsReader reader(lines);
-  Importer importer(target.century, zone, calendar.size());
-  std::deque<Outcome> outcomes;
-  // An event of a zone not read yet waits for the end of the file; and a
-  // rule with days changed by RECURRENCE-ID is known only once all are read.
-  std::deque<Waiting> waiting;
-  std::set<std::string, std::less<>> overridden;
-  IcsEvent e;
-  while (reader.next_event(e)) {
-    Outcome& oc = outcomes.emplace_back();
-    importer.title(e, oc);
-    oc.line = e.line;
-    oc.recurring = e.rrule.present();
-    if (oc.recurring) oc.uid = e.uid.value;
-    if (e.status.present() && name_is(e.status.value, "CANCELLED")) {
-      oc.kind = EventReport::Kind::skipped;
-      oc.reason = "cancelled";
-    } else if (e.recurrence_id.present()) {
-      if (e.uid.present()) overridden.emplace(e.uid.value);
-      Importer::refuse(oc, e.recurrence_id.line,
-                       "RECURRENCE-ID changes one day of a recurring event, and a memlet has no exceptions");
-    } else if (oc.recurring && !e.dtstart.tzid.empty() && reader.zones().count(e.dtstart.tzid) == 0) {
-      waiting.emplace_back(outcomes.size() - 1, e);
-    } else {
-      importer.take(e, reader.zones(), oc);
-    }
+  auto writer_for = [&]() {
+    return o.dry_run       ? no_writer()
+           : target.exists ? existing_file_writer(file, path, target.control_record)
+                           : new_file_writer(files, path);
+  };
+  std::unique_ptr<ImportWriter> writer = writer_for();
+  auto pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
+  long calendars = 0, todos = 0, journals = 0;
+  auto read_with = [&](const FileFacts& facts) {
+    calendar.rewind();
+    UnfoldedLines lines(calendar.source());
+    IcsReader reader(lines);
+    const bool done = pass->run(reader, facts);
+    calendars = reader.calendars();
+    todos = reader.todos();
+    journals = reader.journals();
+    return done;
+  };
+  if (!read_with(FileFacts{}) && calendar.error() == 0) {
+    // Start again, knowing the whole file.
+    writer->abandon();
+    calendar.rewind();
+    UnfoldedLines lines(calendar.source());
+    IcsReader reader(lines);
+    const FileFacts facts = facts_of(reader);
+    writer = writer_for();
+    pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
+    read_with(facts);
   }
   if (calendar.error() != 0) {
+    writer->abandon();
     err << "gomemlet-tool: " << o.calendar << ": cannot be read to its end (" << std::strerror(calendar.error())
         << "); nothing written\n";
     return 2;
   }
-  if (reader.calendars() == 0) {
+  if (calendars == 0) {
+    writer->abandon();
     err << "gomemlet-tool: " << o.calendar << ": is not an iCalendar file (no BEGIN:VCALENDAR)\n";
     return 2;
   }
-  for (const Waiting& w : waiting) importer.take(w.held.event(), reader.zones(), outcomes[w.outcome]);
-  for (Outcome& oc : outcomes)
-    if (oc.recurring && oc.kind == EventReport::Kind::imported && overridden.count(oc.uid) != 0)
-      Importer::refuse(oc, oc.line,
-                       "the recurring event has days changed by RECURRENCE-ID, and a memlet has no exceptions");
-  std::vector<std::string_view> records;
-  const long last = importer.number(outcomes, target.last_number, records);
-
-  ImportTotals totals = totals_of(outcomes);
+  ImportPass& importer = *pass;
+  ImportTotals& totals = importer.totals();
   totals.file = path;
-  totals.todos = reader.todos();
-  totals.journals = reader.journals();
+  totals.todos = todos;
+  totals.journals = journals;
   int code = totals.refused > 0 ? 1 : 0;
   if (o.dry_run) {
     totals.not_written = "a dry run";
   } else if (o.all_or_nothing && totals.refused > 0) {
     totals.not_written = "--all-or-nothing, and " + std::to_string(totals.refused) + " refused";
-  } else if (records.empty()) {
+  } else if (totals.memlets == 0) {
     totals.not_written = "no memlet came in";
-  } else {
-    const int written = target.exists
-                            ? write_into_memlet_file(file, path, target.control_record, six_digits(last), records, err)
-                            : write_new_memlet_file(files, path, six_digits(last), records, err);
-    if (written != 0) {
-      totals.not_written = "the file could not take them (see above)";
-      code = written;
-    }
   }
-  std::string report;
-  for (const Outcome& oc : outcomes) append_event_report(report, importer.report(oc));
+  if (!totals.not_written.empty()) {
+    writer->abandon();
+  } else if (const int written = writer->finish(six_digits(importer.last_number()), err); written != 0) {
+    totals.not_written = "the file could not take them (see above)";
+    code = written;
+  }
+  std::string report = importer.report();
   append_import_totals(report, totals);
   out << report;
   out.flush();

@@ -4,9 +4,124 @@
 #include <ostream>
 
 #include "records/memlet_record.h"
+#include "tool/memlet_check.h"
 #include "tool/new_memlet_file.h"
 
 namespace gm::tool {
+namespace {
+
+std::string key_of(std::string_view record) { return std::string(record.substr(0, memlet_key_length)); }
+
+class NewFileWriter : public ImportWriter {
+ public:
+  NewFileWriter(FileLayer& files, const std::string& path) : file_(files, path, "import"), path_(path) {}
+
+  bool write(std::string_view record) override {
+    if (!started_ && why_.empty()) {
+      // The counter goes in at the end, when it is known.
+      started_ = file_.begin("000000", why_);
+      if (!started_) return false;
+    }
+    if (!why_.empty()) return false;
+    const FileStatus s = file_.write(record);
+    if (!s.ok()) why_ = "cannot write memlet " + key_of(record) + " (status " + std::string(s.text()) + ")";
+    return why_.empty();
+  }
+
+  void remove(std::string_view key) override {
+    if (why_.empty() && !file_.remove(key).ok()) why_ = "cannot take memlet " + std::string(key) + " back";
+  }
+
+  int finish(const Field<6>& last_number, std::ostream& err) override {
+    if (why_.empty() && !started_) why_ = "nothing to write";
+    if (why_.empty() && !file_.replace(make_control_record(last_number.view())).ok())
+      why_ = "cannot write the control record";
+    if (!why_.empty()) {
+      err << "gomemlet-tool: " << path_ << ": " << why_ << "; nothing written\n";
+      file_.abandon();
+      return 2;
+    }
+    return file_.finish(err);
+  }
+
+  void abandon() override { file_.abandon(); }
+
+ private:
+  NewFile file_;
+  std::string path_;
+  bool started_ = false;
+  std::string why_;
+};
+
+class ExistingFileWriter : public ImportWriter {
+ public:
+  ExistingFileWriter(KeyedFile& file, const std::string& path, const std::string& control_record)
+      : file_(file), path_(path), control_record_(control_record) {
+    const FileStatus s = file_.begin_batch();
+    if (!s.ok()) fail(s);
+  }
+
+  bool write(std::string_view record) override {
+    if (!ok()) return false;
+    const FileStatus s = file_.write(record);
+    if (s == status::duplicate_key) {
+      why_ = "memlet " + key_of(record) + " is already there, above the last number given (see verify)";
+    } else if (!s.ok()) {
+      fail(s);
+    }
+    return ok();
+  }
+
+  void remove(std::string_view key) override {
+    if (ok()) {
+      const FileStatus s = file_.remove(key);
+      if (!s.ok()) fail(s);
+    }
+  }
+
+  int finish(const Field<6>& last_number, std::ostream& err) override {
+    if (ok()) {
+      MemletRecord control;
+      control.load(control_record_);
+      set_control_record_fields(control, last_number);
+      FileStatus s = file_.replace(control.record(control_record_.size()));
+      if (s.ok()) s = file_.commit_batch();
+      if (!s.ok()) fail(s);
+    }
+    if (ok()) return 0;
+    abandon();
+    err << "gomemlet-tool: " << path_ << ": " << why_ << "; nothing written\n";
+    return 2;
+  }
+
+  void abandon() override {
+    if (file_.in_batch()) file_.abandon_batch();
+  }
+
+ private:
+  bool ok() const { return why_.empty(); }
+  void fail(FileStatus s) {
+    why_ = s == status::no_room
+               ? "the memlets are more than one grouped change of an existing memlet file holds (32 MiB of"
+                 " records): import them into a new memlet file, or in parts"
+               : "cannot store the memlets (status " + std::string(s.text()) + ")";
+  }
+
+  KeyedFile& file_;
+  std::string path_;
+  std::string control_record_;
+  std::string why_;
+};
+
+class NoWriter : public ImportWriter {
+ public:
+  bool write(std::string_view) override { return true; }
+  void remove(std::string_view) override {}
+  int finish(const Field<6>&, std::ostream&) override { return 0; }
+  void abandon() override {}
+};
+
+}  // namespace
 
 void append_imported_record(std::string& out, const Field<6>& number, const MemletDraft& d,
                             const ImportedDescription& description) {
@@ -24,52 +139,15 @@ void append_imported_record(std::string& out, const Field<6>& number, const Meml
   out.append(description.text.data(), static_cast<std::size_t>(description.length));
 }
 
-int write_new_memlet_file(FileLayer& files, const std::string& path, const Field<6>& last_number,
-                          const std::vector<std::string_view>& records, std::ostream& err) {
-  NewFile file(files, path, "import");
-  std::string why;
-  if (!file.begin(last_number.str(), why)) {
-    err << "gomemlet-tool: " << path << ": " << why << "; nothing written\n";
-    return 2;
-  }
-  for (const std::string_view r : records) {
-    const FileStatus s = file.write(r);
-    if (!s.ok()) {
-      err << "gomemlet-tool: " << path << ": cannot write memlet " << r.substr(0, memlet_key_length) << " (status "
-          << s.text() << "); nothing written\n";
-      return 2;
-    }
-  }
-  return file.finish(err);
+std::unique_ptr<ImportWriter> new_file_writer(FileLayer& files, const std::string& path) {
+  return std::make_unique<NewFileWriter>(files, path);
 }
 
-int write_into_memlet_file(KeyedFile& file, const std::string& path, const std::string& control_record,
-                           const Field<6>& last_number, const std::vector<std::string_view>& records, std::ostream& err) {
-  MemletRecord control;
-  control.load(control_record);
-  set_control_record_fields(control, last_number);
-  FileStatus s = file.begin_batch();
-  for (std::size_t i = 0; s.ok() && i < records.size(); ++i) {
-    s = file.write(records[i]);
-    if (s == status::duplicate_key) {
-      err << "gomemlet-tool: " << path << ": memlet " << records[i].substr(0, memlet_key_length)
-          << " is already there, above the last number given (see verify); nothing written\n";
-      file.abandon_batch();
-      return 2;
-    }
-  }
-  if (s.ok()) s = file.replace(control.record(control_record.size()));
-  if (s.ok()) s = file.commit_batch();
-  if (s.ok()) return 0;
-  if (file.in_batch()) file.abandon_batch();
-  if (s == status::no_room) {
-    err << "gomemlet-tool: " << path << ": " << records.size()
-        << " memlets are more than one grouped change of an existing memlet file holds (32 MiB of records);"
-           " nothing written: import them into a new memlet file, or in parts\n";
-  } else {
-    err << "gomemlet-tool: " << path << ": cannot store the memlets (status " << s.text() << "); nothing written\n";
-  }
-  return 2;
+std::unique_ptr<ImportWriter> existing_file_writer(KeyedFile& file, const std::string& path,
+                                                   const std::string& control_record) {
+  return std::make_unique<ExistingFileWriter>(file, path, control_record);
 }
+
+std::unique_ptr<ImportWriter> no_writer() { return std::make_unique<NoWriter>(); }
 
 }  // namespace gm::tool

@@ -26,6 +26,8 @@ class NewFile {
   bool begin(const std::string& last_number, std::string& why);
   bool started() const { return file_.has_value(); }
   FileStatus write(std::string_view record) { return file_->write(record); }
+  FileStatus remove(std::string_view key) { return file_->remove(key); }
+  FileStatus replace(std::string_view record) { return file_->replace(record); }
 
   // 0, or 2 with the reason on err.
   int finish(std::ostream& err);

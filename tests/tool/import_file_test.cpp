@@ -173,6 +173,16 @@ TEST_F(Import, AZoneGivenAfterItsEventIsStillUsed) {
   EXPECT_NE(unplaced.out.find("cannot be placed in the time of Europe/Berlin"), std::string::npos) << unplaced.out;
 }
 
+TEST_F(Import, AnOverrideBeforeItsRuleRefusesTheRuleToo) {
+  calendar(calendar_of({{"UID:m", "RECURRENCE-ID:19870112T090000", "DTSTART:19870113T090000", "SUMMARY:Moved"},
+                        {"UID:m", "DTSTART:19870105T090000", "RRULE:FREQ=WEEKLY", "SUMMARY:Master"},
+                        {"UID:other", "DTSTART:19870105T090000", "RRULE:FREQ=WEEKLY", "SUMMARY:Other"}}));
+  const Result r = run(files, {"import", "--century", "19", "CAL.ICS", "NEW.DAT"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("refused \"Master\" line 9: the recurring event has days changed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("imported 000001 \"Other\""), std::string::npos) << r.out;
+}
+
 TEST_F(Import, NumbersPast999999AreRefused) {
   write_file(files, "FULL.DAT", {make_control_record("999998")});
   calendar(calendar_of({dentist, standup, dentist}));
