@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "records/word_wrap.h"
@@ -16,24 +16,49 @@ constexpr std::size_t max_lines = 8;
 
 bool has_text(std::string_view line) { return line.find_first_not_of(' ') != std::string_view::npos; }
 
-// Calls each(line) for the lines of a text, split at its line ends.
-template <typename Each>
-bool for_each_line(std::string_view text, Each each) {
+// The next line of a TEXT value as it reads (its escapes undone) into out,
+// up to the escaped line end that ends it; false when none is left.
+bool next_text_line(std::string_view& value, bool& more, std::string& out) {
+  out.clear();
+  if (!more) return false;
   for (;;) {
-    const std::size_t nl = text.find('\n');
-    if (!each(text.substr(0, nl))) return false;
-    if (nl == std::string_view::npos) return true;
-    text.remove_prefix(nl + 1);
+    const std::size_t backslash = value.find('\\');
+    out.append(value.substr(0, backslash));
+    if (backslash == std::string_view::npos) {
+      value = {};
+      more = false;
+      return true;
+    }
+    const char e = backslash + 1 < value.size() ? value[backslash + 1] : '\0';
+    value.remove_prefix(backslash + 1);
+    if (e == 'n' || e == 'N') {
+      value.remove_prefix(1);
+      return true;
+    }
+    if (e == '\\' || e == ';' || e == ',') {
+      out += e;
+      value.remove_prefix(1);
+    } else {
+      out += '\\';  // not an escape: the backslash stays
+    }
   }
 }
 
-// The first line of a text that has more than blanks, or nothing.
-std::string_view first_line_with_text(std::string_view text) {
-  std::string_view found;
-  for_each_line(text, [&](std::string_view line) {
-    if (has_text(line)) found = line;
-    return found.empty();
-  });
+// Calls each(line) for the lines of a TEXT value as it reads, while each
+// gives true.
+template <typename Each>
+bool for_each_text_line(std::string_view value, std::string& line, Each each) {
+  bool more = true;
+  while (next_text_line(value, more, line))
+    if (!each(std::string_view(line))) return false;
+  return true;
+}
+
+// The first line of a TEXT value that has more than blanks, into line;
+// false when it has none.
+bool first_line_with_text(std::string_view value, std::string& line) {
+  bool found = false;
+  for_each_text_line(value, line, [&](std::string_view l) { return !(found = has_text(l)); });
   return found;
 }
 
@@ -76,23 +101,21 @@ bool to_cp437(std::string_view utf8, const char* field, std::string& out, std::s
 }  // namespace
 
 void append_event_title(std::string& out, const IcsEvent& e, TextScratch& s) {
-  for (const IcsProperty* p : {&e.summary, &e.description}) {
-    if (!p->present()) continue;
-    unescape_text(p->value, s.line);
-    const std::string_view line = first_line_with_text(s.line);
-    if (!line.empty()) return void(out.append(line));
-  }
+  for (const IcsProperty* p : {&e.summary, &e.description})
+    if (p->present() && first_line_with_text(p->value, s.line)) return void(out.append(s.line));
   out.append(no_title);
 }
 
 bool import_description(const IcsEvent& e, ImportedDescription& out, std::string& why, long& line,
                         TextScratch& s) {
-  unescape_text(e.summary.value, s.summary);
-  unescape_text(e.description.value, s.description);
   // The ics command writes the first line with text as the SUMMARY and the
   // whole text as the DESCRIPTION: the SUMMARY then comes in once.
-  const bool repeated = e.summary.present() && e.description.present() && s.summary.find('\n') == std::string::npos &&
-                        has_text(s.summary) && first_line_with_text(s.description) == s.summary;
+  bool repeated = false;
+  if (e.summary.present() && e.description.present()) {
+    unescape_text(e.summary.value, s.summary);
+    repeated = s.summary.find('\n') == std::string::npos && has_text(s.summary) &&
+               first_line_with_text(e.description.value, s.line) && s.line == s.summary;
+  }
   out.text = Field<400>();
   out.cut = false;
   std::size_t lines = 0;
@@ -104,10 +127,9 @@ bool import_description(const IcsEvent& e, ImportedDescription& out, std::string
     }
     ++lines;
   };
-  for (auto [p, text, field] : {std::tuple{&e.summary, &s.summary, "SUMMARY"},
-                                std::tuple{&e.description, &s.description, "DESCRIPTION"}}) {
+  for (auto [p, field] : {std::pair{&e.summary, "SUMMARY"}, std::pair{&e.description, "DESCRIPTION"}}) {
     if (!p->present() || (repeated && p == &e.summary)) continue;
-    const bool good = for_each_line(*text, [&](std::string_view utf8) {
+    const bool good = for_each_text_line(p->value, s.description, [&](std::string_view utf8) {
       if (!to_cp437(utf8, field, s.line, why)) return false;
       for_each_wrapped_line(s.line, put);
       return true;

@@ -101,6 +101,8 @@ TEST(EventTexts, SummaryThenDescriptionEachLineEndANewLine) {
   // The ics command's own pair: the first line with text again in the
   // description, after empty lines kept as they are.
   EXPECT_EQ(description_of({"SUMMARY:Call Bob", "DESCRIPTION:\\n\\nCall Bob\\n  indented"}), "||Call Bob|  indented");
+  // An escaped backslash before an n is no line end.
+  EXPECT_EQ(description_of({"SUMMARY:C:\\\\new", "DESCRIPTION:C:\\\\new\\nnext"}), "C:\\new|next");
   EXPECT_EQ(description_of({"DESCRIPTION:Only a description"}), "Only a description");
   EXPECT_EQ(description_of({"SUMMARY:Only a summary"}), "Only a summary");
   EXPECT_EQ(description_of({"SUMMARY:Caf\xC3\xA9 \xE2\x95\x90"}), "Caf\x82 \xCD");
