@@ -165,10 +165,12 @@ void BM_Import(benchmark::State& st) {
   options.file = path;
   options.century = 19;
   SystemLocalZone zone;
+  // /dev/null stands in for standard output: the report is made and written.
+  std::ofstream report("/dev/null");
   for (auto _ : st) {
     st.PauseTiming();
     std::remove(path.c_str());
-    std::ostringstream report, errors;
+    std::ostringstream errors;
     st.ResumeTiming();
     if (tool::run_import(files, clock, zone, options, report, errors) != 0) throw std::runtime_error(errors.str());
   }

@@ -38,30 +38,30 @@ bool for_each_item(std::string_view list, Each each) {
 }
 
 // The numbers of a BYMONTH or BYMONTHDAY list, each from 1 to highest.
-bool number_list(const std::string& part, std::string_view list, int highest, const char* what,
+bool number_list(std::string_view part, std::string_view list, int highest, const char* what,
                  std::vector<int>& out, std::string& why) {
   return for_each_item(list, [&](std::string_view item) {
     int n = 0;
-    if (!whole_number(item, n)) return why = part + " cannot be read", false;
+    if (!whole_number(item, n)) return why = std::string(part) + " cannot be read", false;
     if (n < 0)
-      return why = part + " counts from the end of the month, and a memlet's day counts from its start",
+      return why = std::string(part) + " counts from the end of the month, and a memlet's day counts from its start",
              false;
-    if (n == 0 || n > highest) return why = part + " is not " + what, false;
+    if (n == 0 || n > highest) return why = std::string(part) + " is not " + what, false;
     out.push_back(n);
     return true;
   });
 }
 
-bool day_list(const std::string& part, std::string_view list, std::vector<ByDay>& out, std::string& why) {
+bool day_list(std::string_view part, std::string_view list, std::vector<ByDay>& out, std::string& why) {
   return for_each_item(list, [&](std::string_view item) {
     ByDay d;
     if (item.size() < 2 || (d.weekday = weekday_of(item.substr(item.size() - 2))) == 0)
-      return why = part + " cannot be read", false;
+      return why = std::string(part) + " cannot be read", false;
     const std::string_view count = item.substr(0, item.size() - 2);
     if (!count.empty()) {
-      if (!whole_number(count, d.n) || d.n == 0 || d.n > 53 || d.n < -53) return why = part + " cannot be read", false;
+      if (!whole_number(count, d.n) || d.n == 0 || d.n > 53 || d.n < -53) return why = std::string(part) + " cannot be read", false;
       if (d.n < 0)
-        return why = part + " counts from the end of the month, and a memlet's week counts from its start",
+        return why = std::string(part) + " counts from the end of the month, and a memlet's week counts from its start",
                false;
     }
     out.push_back(d);
@@ -78,8 +78,8 @@ std::string_view rfc_weekday_name(int weekday) {
 bool parse_rrule(std::string_view value, RecurrenceRule& rule, std::string& why) {
   rule = RecurrenceRule{};
   const std::string text = upper(value);
-  std::vector<std::string> seen;
-  bool has_frequency = false;
+  static constexpr std::string_view known[] = {"FREQ", "INTERVAL", "UNTIL", "WKST", "BYMONTH", "BYMONTHDAY", "BYDAY"};
+  unsigned seen = 0;
   std::string_view rest = text;
   while (!rest.empty()) {
     const std::size_t semicolon = rest.find(';');
@@ -88,48 +88,49 @@ bool parse_rrule(std::string_view value, RecurrenceRule& rule, std::string& why)
     if (item.empty()) continue;
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) return why = "RRULE part " + std::string(item) + " cannot be read", false;
-    const std::string name(item.substr(0, equals));
+    const std::string_view name = item.substr(0, equals);
     const std::string_view v = item.substr(equals + 1);
-    const std::string part(item);
-    for (const std::string& s : seen)
-      if (s == name) return why = "RRULE gives " + name + " twice", false;
-    seen.push_back(name);
+    const auto part = [&] { return std::string(item); };
+    unsigned bit = 0;
+    for (std::size_t k = 0; k < std::size(known); ++k)
+      if (name == known[k]) bit = 1u << k;
+    if ((seen & bit) != 0) return why = "RRULE gives " + std::string(name) + " twice", false;
+    seen |= bit;
 
     if (name == "FREQ") {
-      has_frequency = true;
       if (v == "DAILY") rule.frequency = Frequency::daily;
       else if (v == "WEEKLY") rule.frequency = Frequency::weekly;
       else if (v == "MONTHLY") rule.frequency = Frequency::monthly;
       else if (v == "YEARLY") rule.frequency = Frequency::yearly;
       else if (v == "HOURLY" || v == "MINUTELY" || v == "SECONDLY")
-        return why = part + " repeats within a day, and a memlet comes once on its day", false;
-      else return why = part + " is not a frequency", false;
+        return why = part() + " repeats within a day, and a memlet comes once on its day", false;
+      else return why = part() + " is not a frequency", false;
     } else if (name == "INTERVAL") {
       int n = 0;
-      if (!whole_number(v, n) || n < 1) return why = part + " cannot be read", false;
-      if (n > 1) return why = part + " has no memlet form", false;
+      if (!whole_number(v, n) || n < 1) return why = part() + " cannot be read", false;
+      if (n > 1) return why = part() + " has no memlet form", false;
     } else if (name == "UNTIL") {
-      if (!parse_ics_time(v, rule.until)) return why = part + " cannot be read", false;
+      if (!parse_ics_time(v, rule.until)) return why = part() + " cannot be read", false;
       rule.has_until = true;
-      rule.until_part = part;
+      rule.until_part = part();
     } else if (name == "WKST") {
       // The week's first day changes nothing when every week counts.
-      if (weekday_of(v) == 0 || v.size() != 2) return why = part + " cannot be read", false;
+      if (weekday_of(v) == 0) return why = part() + " cannot be read", false;
     } else if (name == "BYMONTH") {
-      if (!number_list(part, v, 12, "a month", rule.months, why)) return false;
+      if (!number_list(item, v, 12, "a month", rule.months, why)) return false;
     } else if (name == "BYMONTHDAY") {
-      if (!number_list(part, v, 31, "a day of a month", rule.monthdays, why)) return false;
+      if (!number_list(item, v, 31, "a day of a month", rule.monthdays, why)) return false;
     } else if (name == "BYDAY") {
-      if (!day_list(part, v, rule.days, why)) return false;
+      if (!day_list(item, v, rule.days, why)) return false;
     } else if (name == "COUNT" || name == "BYSETPOS" || name == "BYWEEKNO" || name == "BYYEARDAY") {
-      return why = part + " has no memlet form", false;
+      return why = part() + " has no memlet form", false;
     } else if (name == "BYHOUR" || name == "BYMINUTE" || name == "BYSECOND") {
-      return why = part + " gives times of the day, and a memlet has one", false;
+      return why = part() + " gives times of the day, and a memlet has one", false;
     } else {
-      return why = "RRULE part " + part + " has no memlet form", false;
+      return why = "RRULE part " + part() + " has no memlet form", false;
     }
   }
-  if (!has_frequency) return why = "RRULE has no FREQ", false;
+  if ((seen & 1u) == 0) return why = "RRULE has no FREQ", false;
   return true;
 }
 

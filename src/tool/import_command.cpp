@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -117,8 +118,11 @@ struct FileFacts {
 // next numbers, and its line into the report.
 class ImportPass {
  public:
-  ImportPass(Century century, LocalZone& zone, ImportWriter& writer, long last_number)
-      : events_(century, zone), writer_(writer), last_(last_number) {}
+  ImportPass(Century century, LocalZone& zone, ImportWriter& writer, long last_number, std::uint64_t calendar_size)
+      : events_(century, zone), writer_(writer), last_(last_number) {
+    // A line of the report is shorter than the event it tells of.
+    report_.reserve(calendar_size / 4);
+  }
 
   // False when the pass must start again knowing the whole file.
   bool run(IcsReader& reader, const FileFacts& facts) {
@@ -131,7 +135,7 @@ class ImportPass {
         line(e, EventReport::Kind::skipped, e.line, "cancelled");
       } else if (e.recurrence_id.present()) {
         // Its rule came in already: it must not have.
-        if (!facts.complete && e.uid.present() && rules_.count(e.uid.value) != 0) return false;
+        if (!facts.complete && e.uid.present() && imported_rule(e.uid.value)) return false;
         if (e.uid.present()) overrides_.emplace(e.uid.value);
         refuse(e, e.recurrence_id.line,
                "RECURRENCE-ID changes one day of a recurring event, and a memlet has no exceptions");
@@ -147,11 +151,20 @@ class ImportPass {
     return true;
   }
 
-  const std::string& report() const { return report_; }
+  std::string& report() { return report_; }
   ImportTotals& totals() { return totals_; }
   long last_number() const { return last_; }
 
  private:
+  static std::size_t uid_hash(std::string_view uid) { return std::hash<std::string_view>{}(uid); }
+  bool imported_rule(std::string_view uid) {
+    if (sorted_ != rules_.size()) {
+      std::sort(rules_.begin(), rules_.end());
+      sorted_ = rules_.size();
+    }
+    return std::binary_search(rules_.begin(), rules_.end(), uid_hash(uid));
+  }
+
   void refuse(const IcsEvent& e, long at, std::string_view reason) {
     ++totals_.refused;
     line(e, EventReport::Kind::refused, at, reason);
@@ -180,7 +193,7 @@ class ImportPass {
     if (totals_.memlets == 0) totals_.first = r.first;
     totals_.memlets += r.memlets;
     totals_.last = r.last;
-    if (e.rrule.present() && e.uid.present()) rules_.emplace(e.uid.value);
+    if (e.rrule.present() && e.uid.present()) rules_.push_back(uid_hash(e.uid.value));
     line(e, r);
   }
 
@@ -206,7 +219,10 @@ class ImportPass {
   TextScratch scratch_;
   std::string record_, title_;
   std::string report_;
-  std::set<std::string, std::less<>> rules_;      // UIDs of the rules imported
+  // The UIDs of the rules imported, hashed: one that two share only makes
+  // the pass start again when it need not. Sorted when looked in.
+  std::vector<std::size_t> rules_;
+  std::size_t sorted_ = 0;
   std::set<std::string, std::less<>> overrides_;  // UIDs of the overrides met
   ImportTotals totals_;
 };
@@ -246,7 +262,7 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
                            : new_file_writer(files, path);
   };
   std::unique_ptr<ImportWriter> writer = writer_for();
-  auto pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
+  auto pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number, calendar.size());
   long calendars = 0, todos = 0, journals = 0;
   auto read_with = [&](const FileFacts& facts) {
     calendar.rewind();
@@ -266,7 +282,7 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
     IcsReader reader(lines);
     const FileFacts facts = facts_of(reader);
     writer = writer_for();
-    pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
+    pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number, calendar.size());
     read_with(facts);
   }
   if (calendar.error() != 0) {
@@ -299,7 +315,7 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
     totals.not_written = "the file could not take them (see above)";
     code = written;
   }
-  std::string report = importer.report();
+  std::string& report = importer.report();
   append_import_totals(report, totals);
   out << report;
   out.flush();

@@ -11,11 +11,17 @@ std::string count(long n, const char* one, const char* many) {
 
 }  // namespace
 
+void append_number(std::string& out, long n) {
+  char digits[6];
+  put_two_digits(digits, static_cast<int>(n / 10000 % 100));
+  put_two_digits(digits + 2, static_cast<int>(n / 100 % 100));
+  put_two_digits(digits + 4, static_cast<int>(n % 100));
+  out.append(digits, sizeof digits);
+}
+
 std::string number_text(long n) {
-  std::string out(6, '0');
-  put_two_digits(out.data(), static_cast<int>(n / 10000 % 100));
-  put_two_digits(out.data() + 2, static_cast<int>(n / 100 % 100));
-  put_two_digits(out.data() + 4, static_cast<int>(n % 100));
+  std::string out;
+  append_number(out, n);
   return out;
 }
 
@@ -23,12 +29,20 @@ void append_event_report(std::string& out, const EventReport& e) {
   switch (e.kind) {
     case EventReport::Kind::imported:
       out += "imported ";
-      out += number_text(e.first);
-      if (e.memlets > 1) out += "-" + number_text(e.last);
+      append_number(out, e.first);
+      if (e.memlets > 1) {
+        out += '-';
+        append_number(out, e.last);
+      }
       out += " \"";
       out += e.title;
       out += "\" (";
-      out += e.memlets == 1 ? "1 memlet" : std::to_string(e.memlets) + " memlets";
+      if (e.memlets == 1) {
+        out += "1 memlet";
+      } else {
+        out += std::to_string(e.memlets);
+        out += " memlets";
+      }
       out += ", ";
       out += e.what;
       if (e.cut) out += "; description cut to its first 8 lines";
@@ -38,9 +52,11 @@ void append_event_report(std::string& out, const EventReport& e) {
     case EventReport::Kind::skipped:
       out += e.kind == EventReport::Kind::refused ? "refused \"" : "skipped \"";
       out += e.title;
-      out += "\" line " + std::to_string(e.line) + ": ";
+      out += "\" line ";
+      out += std::to_string(e.line);
+      out += ": ";
       out += e.reason;
-      out += "\n";
+      out += '\n';
       break;
   }
 }

@@ -35,5 +35,6 @@ void append_import_totals(std::string& out, const ImportTotals& totals);
 
 // n as the six digits of a memlet number.
 std::string number_text(long n);
+void append_number(std::string& out, long n);
 
 }  // namespace gm::tool

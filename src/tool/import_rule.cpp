@@ -40,13 +40,6 @@ std::string by_day_text(const ByDay& d) {
   return (d.n != 0 ? std::to_string(d.n) : std::string()) + std::string(rfc_weekday_name(d.weekday));
 }
 
-template <typename T, typename Text>
-std::string joined(const std::vector<T>& items, Text text) {
-  std::string out;
-  for (const T& item : items) out += (out.empty() ? "" : ",") + text(item);
-  return out;
-}
-
 MemletRecord form_record(const MemletForm& form) {
   MemletRecord m;
   m.fill(' ');
@@ -144,12 +137,25 @@ std::string describe_rule(const RecurrenceRule& given, chr::sys_days dtstart) {
   const RecurrenceRule r = with_dtstart_parts(given, dtstart);
   static constexpr const char* words[] = {"daily", "weekly", "monthly", "yearly"};
   std::string out = words[static_cast<int>(r.frequency)];
-  auto number = [](int n) { return std::to_string(n); };
-  if (!r.months.empty()) out += " in month " + joined(r.months, number);
-  std::string on;
-  if (!r.days.empty()) on = joined(r.days, by_day_text);
-  if (!r.monthdays.empty()) on += (on.empty() ? "day " : " and day ") + joined(r.monthdays, number);
-  if (!on.empty()) out += " on " + on;
+  auto numbers = [&](const std::vector<int>& list) {
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (k > 0) out += ',';
+      out += std::to_string(list[k]);
+    }
+  };
+  if (!r.months.empty()) {
+    out += " in month ";
+    numbers(r.months);
+  }
+  if (!r.days.empty() || !r.monthdays.empty()) out += " on ";
+  for (std::size_t k = 0; k < r.days.size(); ++k) {
+    if (k > 0) out += ',';
+    out += by_day_text(r.days[k]);
+  }
+  if (!r.monthdays.empty()) {
+    out += r.days.empty() ? "day " : " and day ";
+    numbers(r.monthdays);
+  }
   return out;
 }
 
