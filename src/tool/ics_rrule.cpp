@@ -76,7 +76,13 @@ std::string_view rfc_weekday_name(int weekday) {
 }
 
 bool parse_rrule(std::string_view value, RecurrenceRule& rule, std::string& why) {
-  rule = RecurrenceRule{};
+  // The lists keep their room from one rule to the next.
+  rule.frequency = Frequency::daily;
+  rule.months.clear();
+  rule.monthdays.clear();
+  rule.days.clear();
+  rule.has_until = false;
+  rule.until_part.clear();
   const std::string text = upper(value);
   static constexpr std::string_view known[] = {"FREQ", "INTERVAL", "UNTIL", "WKST", "BYMONTH", "BYMONTHDAY", "BYDAY"};
   unsigned seen = 0;

@@ -182,11 +182,11 @@ bool EventImporter::import(const IcsEvent& e, const IcsZones& zones, EventMemlet
   if (length > day_seconds)
     return refuse(refusal, e.dtend.present() ? e.dtend.line : e.duration.line,
                   "the event recurs and lasts more than a day, and a memlet comes on one day");
-  RecurrenceRule rule;
-  std::vector<MemletForm> forms;
-  if (!parse_rrule(e.rrule.value, rule, refusal.reason) ||
-      !rule_forms(rule, local.date, forms, refusal.reason))
-    return refuse(refusal, e.rrule.line, refusal.reason);
+  RecurrenceRule& rule = rule_;
+  std::vector<MemletForm>& forms = forms_;
+  if (!parse_rrule(e.rrule.value, rule, refusal.reason)) return refuse(refusal, e.rrule.line, refusal.reason);
+  take_dtstart_parts(rule, local.date);
+  if (!rule_forms(rule, forms, refusal.reason)) return refuse(refusal, e.rrule.line, refusal.reason);
   int year = -1;
   if (rule.has_until) {
     if (!until_year(e, rule, forms, start, zones, zone, year, refusal)) return false;
@@ -194,7 +194,9 @@ bool EventImporter::import(const IcsEvent& e, const IcsZones& zones, EventMemlet
       return refuse(refusal, e.rrule.line, "the rule ends with " + std::to_string(year) + ", and " + century_words(century));
   }
   for (const MemletForm& f : forms) out.memlets.push_back(MemletDraft{time, f, year < 0 ? -1 : year % 100});
-  out.what = describe_rule(rule, local.date) + (year < 0 ? "" : " in " + std::to_string(year)) + from_utc;
+  append_rule_words(out.what, rule);
+  if (year >= 0) out.what += " in " + std::to_string(year);
+  out.what += from_utc;
   // DTSTART is the first occurrence even off its rule: a one-time memlet more.
   if (!forms_fall_on(forms, local.date)) {
     if (!one_day(local.date, time, century, out.memlets, "DTSTART, off its rule,", refusal, e.dtstart.line)) return false;

@@ -44,6 +44,8 @@ class EventImporter {
   Century century_;
   LocalZone& zone_;
   TextScratch text_;
+  RecurrenceRule rule_;
+  std::vector<MemletForm> forms_;
 };
 
 }  // namespace gm::tool

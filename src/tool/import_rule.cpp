@@ -10,10 +10,20 @@ namespace {
 
 namespace chr = std::chrono;
 
-// The parts RFC 5545 takes from DTSTART when the rule leaves them out: its
-// weekday for a weekly rule, its day for a monthly one, its month and day
-// (or its day in the months given) for a yearly one.
-RecurrenceRule with_dtstart_parts(RecurrenceRule r, chr::sys_days dtstart) {
+std::string by_day_text(const ByDay& d) {
+  return (d.n != 0 ? std::to_string(d.n) : std::string()) + std::string(rfc_weekday_name(d.weekday));
+}
+
+MemletRecord form_record(const MemletForm& form) {
+  MemletRecord m;
+  m.fill(' ');
+  put_form(form, -1, m);
+  return m;
+}
+
+}  // namespace
+
+void take_dtstart_parts(RecurrenceRule& r, chr::sys_days dtstart) {
   const chr::year_month_day ymd{dtstart};
   const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
   const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
@@ -33,28 +43,14 @@ RecurrenceRule with_dtstart_parts(RecurrenceRule r, chr::sys_days dtstart) {
       }
       break;
   }
-  return r;
 }
 
-std::string by_day_text(const ByDay& d) {
-  return (d.n != 0 ? std::to_string(d.n) : std::string()) + std::string(rfc_weekday_name(d.weekday));
-}
-
-MemletRecord form_record(const MemletForm& form) {
-  MemletRecord m;
-  m.fill(' ');
-  put_form(form, -1, m);
-  return m;
-}
-
-}  // namespace
-
-bool rule_forms(const RecurrenceRule& given, chr::sys_days dtstart, std::vector<MemletForm>& forms, std::string& why) {
-  const RecurrenceRule r = with_dtstart_parts(given, dtstart);
+bool rule_forms(const RecurrenceRule& r, std::vector<MemletForm>& forms, std::string& why) {
   const bool counted_in_year = r.frequency == Frequency::yearly && r.months.empty();
   for (const ByDay& d : r.days) {
+    if (d.n == 0) continue;
     const std::string part = "BYDAY=" + by_day_text(d);
-    if (d.n != 0 && (r.frequency == Frequency::daily || r.frequency == Frequency::weekly))
+    if (r.frequency == Frequency::daily || r.frequency == Frequency::weekly)
       return why = part + " is not a rule of its own: a count goes with MONTHLY or YEARLY only", false;
     // The first four of a weekday in a year all fall in January; a fifth
     // may not.
@@ -66,17 +62,19 @@ bool rule_forms(const RecurrenceRule& given, chr::sys_days dtstart, std::vector<
     return why = "BYMONTHDAY is not a rule of its own with FREQ=WEEKLY", false;
 
   forms.clear();
-  const std::vector<int> months = r.months.empty() ? std::vector<int>{0} : r.months;
-  const std::vector<int> monthdays = r.monthdays.empty() ? std::vector<int>{0} : r.monthdays;
-  const std::vector<ByDay> days = r.days.empty() ? std::vector<ByDay>{ByDay{}} : r.days;
-  for (const int month : months)
-    for (const int day : monthdays)
-      for (const ByDay& d : days) {
+  // An empty list stands for one part left free.
+  const std::size_t months = std::max<std::size_t>(r.months.size(), 1);
+  const std::size_t monthdays = std::max<std::size_t>(r.monthdays.size(), 1);
+  const std::size_t days = std::max<std::size_t>(r.days.size(), 1);
+  for (std::size_t i = 0; i < months; ++i)
+    for (std::size_t j = 0; j < monthdays; ++j)
+      for (std::size_t k = 0; k < days; ++k) {
+        const ByDay d = r.days.empty() ? ByDay{} : r.days[k];
         MemletForm f;
         f.weekday = d.weekday;
         f.week = d.weekday == 0 ? ' ' : d.n == 0 ? '^' : static_cast<char>('0' + d.n);
-        f.month = counted_in_year && d.n != 0 ? 1 : month;
-        f.day = day;
+        f.month = counted_in_year && d.n != 0 ? 1 : r.months.empty() ? 0 : r.months[i];
+        f.day = r.monthdays.empty() ? 0 : r.monthdays[j];
         if (std::find(forms.begin(), forms.end(), f) == forms.end()) forms.push_back(f);
       }
   return true;
@@ -133,10 +131,9 @@ YearEnd year_end(const std::vector<MemletForm>& forms, chr::sys_days dtstart) {
   return out;
 }
 
-std::string describe_rule(const RecurrenceRule& given, chr::sys_days dtstart) {
-  const RecurrenceRule r = with_dtstart_parts(given, dtstart);
+void append_rule_words(std::string& out, const RecurrenceRule& r) {
   static constexpr const char* words[] = {"daily", "weekly", "monthly", "yearly"};
-  std::string out = words[static_cast<int>(r.frequency)];
+  out += words[static_cast<int>(r.frequency)];
   auto numbers = [&](const std::vector<int>& list) {
     for (std::size_t k = 0; k < list.size(); ++k) {
       if (k > 0) out += ',';
@@ -156,7 +153,6 @@ std::string describe_rule(const RecurrenceRule& given, chr::sys_days dtstart) {
     out += r.days.empty() ? "day " : " and day ";
     numbers(r.monthdays);
   }
-  return out;
 }
 
 }  // namespace gm::tool

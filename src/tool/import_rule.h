@@ -22,12 +22,16 @@ struct MemletForm {
   friend bool operator==(const MemletForm&, const MemletForm&) = default;
 };
 
-// The forms of a rule whose first day is dtstart: one per combination of
-// its months, days of the month and weekdays, the missing ones taken from
-// dtstart as RFC 5545 takes them. False with the reason for a combination of
-// parts that no memlet gives (BYDAY=2MO with FREQ=WEEKLY, a sixth weekday).
-bool rule_forms(const RecurrenceRule& rule, std::chrono::sys_days dtstart, std::vector<MemletForm>& forms,
-                std::string& why);
+// Fills in the parts RFC 5545 takes from DTSTART when a rule leaves them
+// out: its weekday for a weekly rule, its day for a monthly one, its month
+// and day (or its day in the months given) for a yearly one.
+void take_dtstart_parts(RecurrenceRule& rule, std::chrono::sys_days dtstart);
+
+// The forms of a rule whose parts are all filled in: one per combination of
+// its months, days of the month and weekdays. False with the reason for a
+// combination of parts that no memlet gives (BYDAY=2MO with FREQ=WEEKLY, a
+// sixth weekday).
+bool rule_forms(const RecurrenceRule& rule, std::vector<MemletForm>& forms, std::string& why);
 
 // The form as a memlet's fields, year "^^" or two digits (year_digits >= 0).
 void put_form(const MemletForm& form, int year_digits, MemletRecord& memlet);
@@ -43,8 +47,8 @@ struct YearEnd {
 };
 YearEnd year_end(const std::vector<MemletForm>& forms, std::chrono::sys_days dtstart);
 
-// The rule in words for the report: "weekly on MO,TU,WE,TH,FR",
-// "yearly in month 12 on day 25", with dtstart's parts where it takes them.
-std::string describe_rule(const RecurrenceRule& rule, std::chrono::sys_days dtstart);
+// The filled-in rule in words for the report, appended to out:
+// "weekly on MO,TU,WE,TH,FR", "yearly in month 12 on day 25".
+void append_rule_words(std::string& out, const RecurrenceRule& rule);
 
 }  // namespace gm::tool
