@@ -1,7 +1,6 @@
 #include "tool/ics_calendar_reader.h"
 
 #include <algorithm>
-#include <array>
 
 #include "tool/ics_content_line.h"
 
@@ -9,28 +8,30 @@ namespace gm::tool {
 namespace {
 
 // The event's property that a name sets, or null for one it passes over.
+// Most lines are told apart by the length of their name alone.
 IcsProperty* slot(IcsEvent& e, std::string_view name) {
-  struct Named {
-    std::string_view name;
-    IcsProperty IcsEvent::*member;
-  };
-  static constexpr Named named[] = {
-      {"DTSTART", &IcsEvent::dtstart},         {"DTEND", &IcsEvent::dtend},
-      {"DURATION", &IcsEvent::duration},       {"RRULE", &IcsEvent::rrule},
-      {"SUMMARY", &IcsEvent::summary},         {"DESCRIPTION", &IcsEvent::description},
-      {"UID", &IcsEvent::uid},                 {"STATUS", &IcsEvent::status},
-      {"RECURRENCE-ID", &IcsEvent::recurrence_id}, {"X-GOMEMLET-TIME", &IcsEvent::gomemlet_time},
-      {"EXDATE", &IcsEvent::exdate},           {"RDATE", &IcsEvent::rdate},
-  };
-  for (const Named& n : named)
-    if (name_is(name, n.name)) return &(e.*n.member);
-  return nullptr;
-}
-
-// Every property of an event, for copying its views.
-std::array<IcsProperty*, 13> properties(IcsEvent& e) {
-  return {&e.dtstart, &e.dtend,         &e.duration,      &e.rrule,  &e.summary, &e.description, &e.uid,
-          &e.status,  &e.recurrence_id, &e.gomemlet_time, &e.exdate, &e.rdate,   &e.second_rrule};
+  auto is = [&](std::string_view upper_name, IcsProperty& p) { return name_is(name, upper_name) ? &p : nullptr; };
+  switch (name.size()) {
+    case 3: return is("UID", e.uid);
+    case 5: {
+      IcsProperty* p = is("DTEND", e.dtend);
+      if (p == nullptr) p = is("RRULE", e.rrule);
+      return p != nullptr ? p : is("RDATE", e.rdate);
+    }
+    case 6: {
+      IcsProperty* p = is("STATUS", e.status);
+      return p != nullptr ? p : is("EXDATE", e.exdate);
+    }
+    case 7: {
+      IcsProperty* p = is("DTSTART", e.dtstart);
+      return p != nullptr ? p : is("SUMMARY", e.summary);
+    }
+    case 8: return is("DURATION", e.duration);
+    case 11: return is("DESCRIPTION", e.description);
+    case 13: return is("RECURRENCE-ID", e.recurrence_id);
+    case 15: return is("X-GOMEMLET-TIME", e.gomemlet_time);
+    default: return nullptr;
+  }
 }
 
 std::string upper(std::string_view s) {
@@ -55,35 +56,10 @@ bool parse_utc_offset(std::string_view v, int& seconds) {
 void IcsReader::keep(IcsProperty& property, const ParsedLine& p, long line) {
   property = IcsProperty{};
   property.line = line;
-  Kept k{&property, text_.size(), p.value.size(), 0, 0};
-  text_.append(p.value);
-  if (!p.parameters.empty()) {
-    if (const auto tzid = parameter(p, "TZID")) {
-      k.tzid_at = text_.size();
-      k.tzid_size = tzid->size();
-      text_.append(*tzid);
-    }
-    if (const auto type = parameter(p, "VALUE")) property.value_date = name_is(*type, "DATE");
-  }
-  kept_.push_back(k);
-}
-
-void IcsReader::settle() {
-  for (const Kept& k : kept_) {
-    k.property->value = std::string_view(text_).substr(k.value_at, k.value_size);
-    k.property->tzid = std::string_view(text_).substr(k.tzid_at, k.tzid_size);
-  }
-}
-
-HeldEvent::HeldEvent(const IcsEvent& event) : event_(event) {
-  // Room for all of them first: the views point into the strings.
-  texts_.reserve(2 * properties(event_).size());
-  for (IcsProperty* p : properties(event_)) {
-    texts_.emplace_back(p->value);
-    p->value = texts_.back();
-    texts_.emplace_back(p->tzid);
-    p->tzid = texts_.back();
-  }
+  property.value = p.value;
+  if (p.parameters.empty()) return;
+  if (const auto tzid = parameter(p, "TZID")) property.tzid = *tzid;
+  if (const auto type = parameter(p, "VALUE")) property.value_date = name_is(*type, "DATE");
 }
 
 void IcsReader::begin(std::string_view name, long line, IcsEvent& event) {
@@ -94,8 +70,7 @@ void IcsReader::begin(std::string_view name, long line, IcsEvent& event) {
     event = IcsEvent{};
     event.line = line;
     in_event_ = true;
-    text_.clear();
-    kept_.clear();
+    lines_.hold();  // the event's lines stay until it has been used
   }
   if (top && component == "VTIMEZONE") {
     zone_id_.clear();
@@ -116,7 +91,6 @@ bool IcsReader::end(std::string_view name, IcsEvent& event) {
   if (closes_event) {
     event.ended = at == 2;  // its own END, not its calendar's
     in_event_ = false;
-    settle();
   }
   open_.resize(at - 1);
   return closes_event;
@@ -134,6 +108,7 @@ void IcsReader::zone_property(const ParsedLine& p) {
 }
 
 bool IcsReader::next_event(IcsEvent& event) {
+  lines_.release();  // the last event's lines
   ContentLine line;
   ParsedLine p;
   while (lines_.next(line)) {
@@ -158,7 +133,6 @@ bool IcsReader::next_event(IcsEvent& event) {
   // The file ends inside an event.
   if (!in_event_) return false;
   in_event_ = false;
-  settle();
   return true;
 }
 

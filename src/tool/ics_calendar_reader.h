@@ -63,18 +63,8 @@ class IcsReader {
   bool end(std::string_view component, IcsEvent& event);
   void zone_property(const struct ParsedLine& p);
   void keep(IcsProperty& property, const struct ParsedLine& p, long line);
-  // The event's views, once its text is all kept.
-  void settle();
 
   UnfoldedLines& lines_;
-  // The text of the event's properties, which the lines do not keep, and
-  // where each of them lies in it.
-  std::string text_;
-  struct Kept {
-    IcsProperty* property;
-    std::size_t value_at, value_size, tzid_at, tzid_size;
-  };
-  std::vector<Kept> kept_;
   // The components open around the current line, outermost first.
   std::vector<std::string> open_;
   bool in_event_ = false;
@@ -82,19 +72,6 @@ class IcsReader {
   IcsZoneOffsets zone_;
   long calendars_ = 0, todos_ = 0, journals_ = 0;
   IcsZones zones_;
-};
-
-// An event kept beyond the reader's next one, with its own copy of its text.
-class HeldEvent {
- public:
-  explicit HeldEvent(const IcsEvent& event);
-  HeldEvent(const HeldEvent&) = delete;
-  HeldEvent& operator=(const HeldEvent&) = delete;
-  const IcsEvent& event() const { return event_; }
-
- private:
-  std::vector<std::string> texts_;
-  IcsEvent event_;
 };
 
 // "+0100", "-0530" or "+013045" as seconds east of UTC.

@@ -11,25 +11,56 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 
 UnfoldedLines::UnfoldedLines(ByteSource source, std::size_t piece) : source_(std::move(source)), buffer_(piece) {}
 
+void UnfoldedLines::hold() {
+  held_ = true;
+  held_from_ = at_;
+}
+
+void UnfoldedLines::release() {
+  held_ = false;
+  // One buffer is kept for the next time, so reading takes turns between two.
+  if (spare_.empty() && !retired_.empty()) spare_ = std::move(retired_.back());
+  retired_.clear();
+}
+
 bool UnfoldedLines::refill() {
-  char* const b = buffer_.data();
-  std::memmove(b, b + end_, after_);
-  std::size_t held = after_;
-  at_ = end_ = after_ = 0;
+  // What must stay where it is: the held lines; else nothing read yet is
+  // needed, and what waits beyond the stretch moves to the front.
+  std::size_t start = end_, total = end_ + after_;
+  if (!held_) {
+    std::memmove(buffer_.data(), buffer_.data() + start, after_);
+    start = 0;
+    total = after_;
+  }
   for (;;) {
     if (!ended_) {
-      if (held == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one line longer than the buffer
-      const std::size_t got = source_(buffer_.data() + held, buffer_.size() - held);
+      if (total == buffer_.size()) {
+        // Full. Held lines stay valid in the buffer they are in; reading
+        // goes on in another, bigger when they fill more than half.
+        const std::size_t keep = held_ ? held_from_ : 0;
+        const std::size_t kept = total - keep;
+        const std::size_t size = kept * 2 > buffer_.size() ? buffer_.size() * 2 : buffer_.size();
+        std::vector<char> next = spare_.size() >= size ? std::move(spare_) : std::vector<char>(size);
+        spare_.clear();
+        std::memcpy(next.data(), buffer_.data() + keep, kept);
+        if (held_) retired_.push_back(std::move(buffer_));
+        buffer_ = std::move(next);
+        start -= keep;
+        total = kept;
+        held_from_ = 0;
+      }
+      const std::size_t got = source_(buffer_.data() + total, buffer_.size() - total);
       ended_ = got == 0;
-      held += got;
+      total += got;
     }
     const char* data = buffer_.data();
+    end_ = 0;
     if (ended_) {
-      end_ = held;
+      end_ = total;
       break;
     }
     // The stretch ends after the last line end that no continuation follows.
-    for (std::size_t i = held - 1; i-- > 0;) {
+    for (std::size_t i = total - 1; i-- > start;) {
       if (data[i] == '\n' && !blank(data[i + 1])) {
         end_ = i + 1;
         break;
@@ -37,7 +68,8 @@ bool UnfoldedLines::refill() {
     }
     if (end_ > 0) break;
   }
-  after_ = held - end_;
+  at_ = start;
+  after_ = total - end_;
   // A byte order mark is no part of the first line.
   if (first_ && end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) at_ = 3;
   first_ = false;

@@ -26,8 +26,13 @@ class UnfoldedLines {
   explicit UnfoldedLines(ByteSource source, std::size_t piece = 256 * 1024);
 
   // The next content line that is not empty; false at the end. Its text
-  // stays valid until the next call.
+  // stays valid until the next call, or while the lines are held.
   bool next(ContentLine& line);
+
+  // The lines given out from now on stay valid until release(): an event's
+  // lines, while it is read.
+  void hold();
+  void release();
 
  private:
   // The next stretch of whole lines in the buffer, none of them continued
@@ -36,9 +41,14 @@ class UnfoldedLines {
 
   ByteSource source_;
   std::vector<char> buffer_;
+  // Buffers that held lines given out while they were held.
+  std::vector<std::vector<char>> retired_;
+  std::vector<char> spare_;
   std::size_t at_ = 0;     // the read position in the stretch
   std::size_t end_ = 0;    // where the stretch ends
   std::size_t after_ = 0;  // bytes read beyond it, waiting
+  bool held_ = false;
+  std::size_t held_from_ = 0;  // the first byte kept while held
   bool ended_ = false;     // the source has given all it has
   bool first_ = true;
   long number_ = 0;        // physical lines read so far

@@ -116,7 +116,7 @@ bool import_description(const IcsEvent& e, ImportedDescription& out, std::string
     repeated = s.summary.find('\n') == std::string::npos && has_text(s.summary) &&
                first_line_with_text(e.description.value, s.line) && s.line == s.summary;
   }
-  out.text = Field<400>();
+  out.text.fill(' ');
   out.cut = false;
   std::size_t lines = 0;
   auto put = [&](std::string_view wrapped) {
