@@ -118,11 +118,8 @@ struct FileFacts {
 // next numbers, and its line into the report.
 class ImportPass {
  public:
-  ImportPass(Century century, LocalZone& zone, ImportWriter& writer, long last_number, std::uint64_t calendar_size)
-      : events_(century, zone), writer_(writer), last_(last_number) {
-    // A line of the report is shorter than the event it tells of.
-    report_.reserve(calendar_size / 4);
-  }
+  ImportPass(Century century, LocalZone& zone, ImportWriter& writer, long last_number)
+      : events_(century, zone), writer_(writer), last_(last_number) {}
 
   // False when the pass must start again knowing the whole file.
   bool run(IcsReader& reader, const FileFacts& facts) {
@@ -151,7 +148,10 @@ class ImportPass {
     return true;
   }
 
-  std::string& report() { return report_; }
+  // The report's lines so far, to out.
+  void write_report(std::ostream& out) const {
+    for (const std::string& piece : report_) out << piece;
+  }
   ImportTotals& totals() { return totals_; }
   long last_number() const { return last_; }
 
@@ -208,7 +208,12 @@ class ImportPass {
     title_.clear();
     append_event_title(title_, e, scratch_);
     r.title = title_;
-    append_event_report(report_, r);
+    // The report is kept in pieces, so it grows without being copied.
+    if (report_.empty() || report_.back().size() > report_piece - 1024) {
+      report_.emplace_back();
+      report_.back().reserve(report_piece);
+    }
+    append_event_report(report_.back(), r);
   }
 
   EventImporter events_;
@@ -218,7 +223,8 @@ class ImportPass {
   Refusal refusal_;
   TextScratch scratch_;
   std::string record_, title_;
-  std::string report_;
+  static constexpr std::size_t report_piece = 256 * 1024;
+  std::vector<std::string> report_;
   // The UIDs of the rules imported, hashed: one that two share only makes
   // the pass start again when it need not. Sorted when looked in.
   std::vector<std::size_t> rules_;
@@ -262,7 +268,7 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
                            : new_file_writer(files, path);
   };
   std::unique_ptr<ImportWriter> writer = writer_for();
-  auto pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number, calendar.size());
+  auto pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
   long calendars = 0, todos = 0, journals = 0;
   auto read_with = [&](const FileFacts& facts) {
     calendar.rewind();
@@ -282,7 +288,7 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
     IcsReader reader(lines);
     const FileFacts facts = facts_of(reader);
     writer = writer_for();
-    pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number, calendar.size());
+    pass = std::make_unique<ImportPass>(target.century, zone, *writer, target.last_number);
     read_with(facts);
   }
   if (calendar.error() != 0) {
@@ -315,9 +321,10 @@ int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOpti
     totals.not_written = "the file could not take them (see above)";
     code = written;
   }
-  std::string& report = importer.report();
-  append_import_totals(report, totals);
-  out << report;
+  std::string last;
+  append_import_totals(last, totals);
+  importer.write_report(out);
+  out << last;
   out.flush();
   return code;
 }

@@ -16,93 +16,98 @@ constexpr std::size_t max_lines = 8;
 
 bool has_text(std::string_view line) { return line.find_first_not_of(' ') != std::string_view::npos; }
 
-// The next line of a TEXT value as it reads (its escapes undone) into out,
-// up to the escaped line end that ends it; false when none is left.
-bool next_text_line(std::string_view& value, bool& more, std::string& out) {
-  out.clear();
-  if (!more) return false;
-  for (;;) {
-    const std::size_t backslash = value.find('\\');
-    out.append(value.substr(0, backslash));
-    if (backslash == std::string_view::npos) {
-      value = {};
-      more = false;
-      return true;
-    }
-    const char e = backslash + 1 < value.size() ? value[backslash + 1] : '\0';
-    value.remove_prefix(backslash + 1);
-    if (e == 'n' || e == 'N') {
-      value.remove_prefix(1);
-      return true;
-    }
-    if (e == '\\' || e == ';' || e == ',') {
-      out += e;
-      value.remove_prefix(1);
-    } else {
-      out += '\\';  // not an escape: the backslash stays
+// The lines of a TEXT value as it reads, its escapes undone, in UTF-8 or
+// as the code page 437 characters a description holds.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view value) : at_(value.data()), end_(value.data() + value.size()) {}
+
+  // The next line in UTF-8 into out; false when none is left.
+  bool next_utf8(std::string& out) { return next(out, nullptr, nullptr); }
+  // The same as code page 437 characters of codes 32 to 255; false with the
+  // reason in why (and more() still true) at the first character that is
+  // none of them.
+  bool next_cp437(std::string& out, const char* field, std::string& why) { return next(out, field, &why); }
+  bool more() const { return more_; }
+
+ private:
+  bool next(std::string& out, const char* field, std::string* why) {
+    out.clear();
+    if (!more_) return false;
+    std::size_t utf8_bytes = 0;  // of the line as it reads, for the place of a fault
+    for (;;) {
+      // Plain ASCII, as most text is, goes over in whole runs.
+      const char* run = next_special<true>(at_, end_);
+      out.append(at_, run);
+      utf8_bytes += static_cast<std::size_t>(run - at_);
+      at_ = run;
+      if (at_ == end_) {
+        more_ = false;
+        return true;
+      }
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '\\') {
+        const char e = at_ + 1 < end_ ? at_[1] : '\0';
+        if (e == 'n' || e == 'N') {
+          at_ += 2;
+          return true;
+        }
+        const bool escape = e == '\\' || e == ';' || e == ',';
+        out += escape ? e : '\\';  // a backslash before anything else stays
+        at_ += escape ? 2 : 1;
+        ++utf8_bytes;
+        continue;
+      }
+      char32_t cp = c;
+      std::size_t used = 1;
+      if (c >= 128 && !decode_utf8(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), cp, used)) {
+        if (why == nullptr) {
+          out += static_cast<char>(c);
+          ++at_;
+          continue;
+        }
+        *why = std::string(field) + " is not valid UTF-8 (at byte " + std::to_string(utf8_bytes + 1) + ")";
+        return false;
+      }
+      if (why == nullptr) {
+        out.append(at_, used);
+      } else {
+        // ⌂ is how code 127 shows, and how the ics command writes it.
+        const int mapped = c < 128 ? 0 : cp == cp437_to_unicode(127) ? 127 : unicode_to_cp437(cp);
+        if (mapped < 32) {
+          char code[16];
+          std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+          const std::string shown = c < 32 || c == 127 ? "" : "\"" + std::string(at_, used) + "\" ";
+          *why = std::string(field) + ": the character " + shown + "(" + code + ") has no code page 437 form";
+          return false;
+        }
+        out += static_cast<char>(mapped);
+      }
+      at_ += used;
+      utf8_bytes += used;
     }
   }
-}
 
-// Calls each(line) for the lines of a TEXT value as it reads, while each
-// gives true.
-template <typename Each>
-bool for_each_text_line(std::string_view value, std::string& line, Each each) {
-  bool more = true;
-  while (next_text_line(value, more, line))
-    if (!each(std::string_view(line))) return false;
-  return true;
-}
+  const char* at_;
+  const char* end_;
+  bool more_ = true;
+};
 
-// The first line of a TEXT value that has more than blanks, into line;
-// false when it has none.
-bool first_line_with_text(std::string_view value, std::string& line) {
-  bool found = false;
-  for_each_text_line(value, line, [&](std::string_view l) { return !(found = has_text(l)); });
-  return found;
-}
-
-// UTF-8 as code page 437 characters of codes 32 to 255, which a description
-// holds; false with the reason at the first that is none of them.
-bool to_cp437(std::string_view utf8, const char* field, std::string& out, std::string& why) {
-  out.clear();
-  out.reserve(utf8.size());
-  const char* const begin = utf8.data();
-  const char* const end = begin + utf8.size();
-  for (std::size_t i = 0; i < utf8.size();) {
-    // Plain ASCII, as most text is, goes over in whole runs.
-    const std::size_t run = static_cast<std::size_t>(next_special<false>(begin + i, end) - (begin + i));
-    out.append(utf8, i, run);
-    i += run;
-    if (i == utf8.size()) break;
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0;
-    std::size_t used = 1;
-    if (c < 128) {
-      cp = c;  // a control character: no description holds one
-    } else if (!decode_utf8(utf8.substr(i), cp, used)) {
-      return why = std::string(field) + " is not valid UTF-8 (at byte " + std::to_string(i + 1) + ")", false;
-    }
-    // ⌂ is how code 127 shows, and how the ics command writes it.
-    const int mapped = c < 128 ? 0 : cp == cp437_to_unicode(127) ? 127 : unicode_to_cp437(cp);
-    if (mapped < 32) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-      const std::string shown = c < 32 || c == 127 ? "" : "\"" + std::string(utf8.substr(i, used)) + "\" ";
-      why = std::string(field) + ": the character " + shown + "(" + code + ") has no code page 437 form";
-      return false;
-    }
-    out += static_cast<char>(mapped);
-    i += used;
-  }
-  return true;
+// The first line of a TEXT value that has more than blanks, in code page
+// 437 when that is had; false when there is none.
+bool first_line_with_text(std::string_view value, std::string& line, bool cp437) {
+  TextLines lines(value);
+  std::string why;
+  while (cp437 ? lines.next_cp437(line, "", why) : lines.next_utf8(line))
+    if (has_text(line)) return true;
+  return false;
 }
 
 }  // namespace
 
 void append_event_title(std::string& out, const IcsEvent& e, TextScratch& s) {
   for (const IcsProperty* p : {&e.summary, &e.description})
-    if (p->present() && first_line_with_text(p->value, s.line)) return void(out.append(s.line));
+    if (p->present() && first_line_with_text(p->value, s.line, false)) return void(out.append(s.line));
   out.append(no_title);
 }
 
@@ -112,9 +117,9 @@ bool import_description(const IcsEvent& e, ImportedDescription& out, std::string
   // whole text as the DESCRIPTION: the SUMMARY then comes in once.
   bool repeated = false;
   if (e.summary.present() && e.description.present()) {
-    unescape_text(e.summary.value, s.summary);
-    repeated = s.summary.find('\n') == std::string::npos && has_text(s.summary) &&
-               first_line_with_text(e.description.value, s.line) && s.line == s.summary;
+    TextLines summary(e.summary.value);
+    repeated = summary.next_cp437(s.summary, "", why) && !summary.more() && has_text(s.summary) &&
+               first_line_with_text(e.description.value, s.line, true) && s.line == s.summary;
   }
   out.text.fill(' ');
   out.cut = false;
@@ -129,12 +134,9 @@ bool import_description(const IcsEvent& e, ImportedDescription& out, std::string
   };
   for (auto [p, field] : {std::pair{&e.summary, "SUMMARY"}, std::pair{&e.description, "DESCRIPTION"}}) {
     if (!p->present() || (repeated && p == &e.summary)) continue;
-    const bool good = for_each_text_line(p->value, s.description, [&](std::string_view utf8) {
-      if (!to_cp437(utf8, field, s.line, why)) return false;
-      for_each_wrapped_line(s.line, put);
-      return true;
-    });
-    if (!good) return line = p->line, false;
+    TextLines text(p->value);
+    while (text.next_cp437(s.line, field, why)) for_each_wrapped_line(s.line, put);
+    if (text.more()) return line = p->line, false;
   }
   // The length: up to the last character that is not a blank, in the
   // lines written.
