@@ -3,9 +3,19 @@
 namespace gm::tool {
 namespace {
 
-bool name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
+// Letters, digits and '-', by a table: the test runs for every byte of
+// every name.
+struct NameChars {
+  bool is[256] = {};
+  constexpr NameChars() {
+    for (int c = 'A'; c <= 'Z'; ++c) is[c] = is[c + 32] = true;
+    for (int c = '0'; c <= '9'; ++c) is[c] = true;
+    is[static_cast<unsigned char>('-')] = true;
+  }
+};
+constexpr NameChars name_chars;
+
+bool name_char(char c) { return name_chars.is[static_cast<unsigned char>(c)]; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -25,6 +35,7 @@ std::size_t value_end(std::string_view s, std::size_t i) {
 
 bool name_is(std::string_view name, std::string_view upper_name) {
   if (name.size() != upper_name.size()) return false;
+  if (name == upper_name) return true;  // as most exporters write them
   for (std::size_t i = 0; i < name.size(); ++i)
     if (upper(name[i]) != upper_name[i]) return false;
   return true;
