@@ -38,6 +38,9 @@ class PtySession {
     // in the foreground, under a session leader that waits for it. Only so
     // does SIGTSTP stop it (the kernel never stops an orphaned group).
     bool job_control = false;
+    // The program starts with SIGTSTP ignored, as a shell without job
+    // control starts it.
+    bool stops_ignored = false;
   };
 
   // Runs binary in options.working_dir with TERM set.
