@@ -19,13 +19,15 @@ constexpr std::string_view usage =
     "  agenda [--from YYYY-MM-DD] [--days N] [--brief] [FILE]\n"
     "                      the things to do of N days (1 to 366) from the date\n"
     "                      (today); FILE: the one named in ./GOMEMLET.CTL\n"
-    "  import [--dry-run] [--all-or-nothing] [--century 19|20] FILE.ics [MEMLET-FILE]\n"
+    "  import [--dry-run] [--all-or-nothing] [--century 19|20]\n"
+    "         FILE.ics [MEMLET-FILE]\n"
     "                      the events of an iCalendar file as memlets, each\n"
     "                      exactly or refused with its reason; MEMLET-FILE: the\n"
     "                      one named in ./GOMEMLET.CTL; a new one is made in the\n"
     "                      century given (today's)\n"
     "  --help, --version\n"
-    "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
+    "The manual is gomemlet-tool(1) (docs/gomemlet-tool.1); docs/gomemlet-tool.md\n"
+    "has the formats.\n";
 
 int bad_usage(std::ostream& err) {
   err << usage;
