@@ -33,16 +33,6 @@ const std::vector<std::string> dentist = {"UID:d1", "DTSTART;VALUE=DATE:19870115
 const std::vector<std::string> fortnightly = {"UID:t1", "DTSTART:19870106T100000",
                                               "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU", "SUMMARY:Every other Tuesday"};
 
-std::vector<std::string> records_of(FileLayer& files, const std::string& path) {
-  KeyedFile f(files, Durability::scratch);
-  std::vector<std::string> out;
-  if (!f.open_input(path, memlet_key_length).ok()) return out;
-  std::string r;
-  (void)f.start_not_less("000000");
-  while (f.read_next(r).ok()) out.push_back(r);
-  return out;
-}
-
 class Import : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -108,7 +98,7 @@ TEST_F(Import, IntoAnExistingFileTheMemletsAndTheCounterGoInTogether) {
   EXPECT_NE(r.out.find("imported 000042 \"Dentist\""), std::string::npos) << r.out;
   std::string updated = control;
   updated.replace(6, 6, "000042");
-  EXPECT_EQ(records_of(files, "OLD.DAT"),
+  EXPECT_EQ(records_in(files, "OLD.DAT"),
             (std::vector<std::string>{updated, old, "000042     " "    " "011587" "     " "007" "Dentist"}));
 }
 
@@ -119,7 +109,7 @@ TEST_F(Import, TheFileTheProgramUsedLastIsTheDefault) {
   test::TempDir::write_file("GOMEMLET.CTL", "LAST.DAT\r\n");
   const Result r = run(files, {"import", "CAL.ICS"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(records_of(files, "LAST.DAT").size(), 2u);
+  EXPECT_EQ(records_in(files, "LAST.DAT").size(), 2u);
 }
 
 TEST_F(Import, ANewFileTakesTodaysCenturyOrTheOneAskedFor) {
@@ -195,7 +185,7 @@ TEST_F(Import, NumbersPast999999AreRefused) {
       << r.out;
   EXPECT_NE(r.out.find("refused \"Dentist\" line 14: its memlet would need a number past 999999"), std::string::npos)
       << r.out;
-  EXPECT_EQ(records_of(files, "FULL.DAT").front().substr(6, 6), "999999");
+  EXPECT_EQ(records_in(files, "FULL.DAT").front().substr(6, 6), "999999");
 }
 
 TEST_F(Import, FilesThatCannotBeReadOrOpenedGiveTwo) {
@@ -226,7 +216,7 @@ TEST_F(Import, AFileHeldByTheProgramIsRefusedUntouched) {
     EXPECT_EQ(r.out, "");
   }
   held.close();
-  EXPECT_EQ(records_of(files, "HELD.DAT").size(), 1u);
+  EXPECT_EQ(records_in(files, "HELD.DAT").size(), 1u);
 }
 
 // More than one grouped change holds: refused into an existing file, taken
@@ -248,11 +238,11 @@ TEST_F(Import, TheGroupLimitOfAnExistingFileIsSaidAndANewFileHasNone) {
   EXPECT_NE(old.err.find("more than one grouped change of an existing memlet file holds (32 MiB"), std::string::npos)
       << old.err;
   EXPECT_NE(old.out.find("OLD.DAT: nothing written"), std::string::npos);
-  EXPECT_EQ(records_of(files, "OLD.DAT").size(), 1u);
+  EXPECT_EQ(records_in(files, "OLD.DAT").size(), 1u);
 
   const Result fresh = run(files, {"import", "--century", "19", "CAL.ICS", "NEW.DAT"});
   EXPECT_EQ(fresh.code, 0) << fresh.err;
-  EXPECT_EQ(records_of(files, "NEW.DAT").size(), 1u + 31u * 2604u);
+  EXPECT_EQ(records_in(files, "NEW.DAT").size(), 1u + 31u * 2604u);
 }
 
 // The process dies at each changing call of an import, and the power goes:
@@ -266,7 +256,7 @@ TEST_F(Import, ACrashAtAnyChangingCallLeavesTheFileAsItWasOrWhollyImported) {
   };
   reset();
   ASSERT_EQ(run(files, {"import", "CAL.ICS", "OLD.DAT"}).code, 0);
-  const std::vector<std::string> imported = records_of(files, "OLD.DAT");
+  const std::vector<std::string> imported = records_in(files, "OLD.DAT");
   ASSERT_EQ(imported.size(), old.size() + 6);
   reset();
   int total = 0;
@@ -290,7 +280,7 @@ TEST_F(Import, ACrashAtAnyChangingCallLeavesTheFileAsItWasOrWhollyImported) {
           faulty.power_loss(seed * 131 + static_cast<std::uint32_t>(n), seed == 1 ? 512 : 4096);
         }
       }
-      const std::vector<std::string> now = records_of(files, "OLD.DAT");
+      const std::vector<std::string> now = records_in(files, "OLD.DAT");
       EXPECT_TRUE(now == old || now == imported) << now.size() << " records";
       if (n > total) {
         EXPECT_EQ(now, imported);
@@ -301,7 +291,7 @@ TEST_F(Import, ACrashAtAnyChangingCallLeavesTheFileAsItWasOrWhollyImported) {
 TEST_F(Import, ACrashWhileMakingANewFileLeavesNoneOrAWholeOne) {
   calendar(calendar_of({standup, dentist}));
   ASSERT_EQ(run(files, {"import", "--century", "19", "CAL.ICS", "NEW.DAT"}).code, 0);
-  const std::vector<std::string> whole = records_of(files, "NEW.DAT");
+  const std::vector<std::string> whole = records_in(files, "NEW.DAT");
   ASSERT_EQ(whole.size(), 7u);
   std::remove("NEW.DAT");
   int total = 0;
@@ -324,7 +314,7 @@ TEST_F(Import, ACrashWhileMakingANewFileLeavesNoneOrAWholeOne) {
       faulty.power_loss();
     }
     if (test::TempDir::exists("NEW.DAT")) {
-      EXPECT_EQ(records_of(files, "NEW.DAT"), whole);
+      EXPECT_EQ(records_in(files, "NEW.DAT"), whole);
     } else {
       EXPECT_LE(n, total);
     }

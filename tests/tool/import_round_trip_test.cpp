@@ -103,16 +103,6 @@ std::map<std::string, std::string> by_number(const std::vector<std::string>& rec
   return out;
 }
 
-std::vector<std::string> read_all(FileLayer& files, const std::string& path) {
-  KeyedFile f(files, Durability::scratch);
-  std::vector<std::string> out;
-  EXPECT_TRUE(f.open_input(path, memlet_key_length).ok());
-  std::string r;
-  (void)f.start_greater("000000");
-  while (f.read_next(r).ok()) out.push_back(r);
-  return out;
-}
-
 TEST(ImportRoundTrip, ExportThenImportGivesTheSameDaysTimesAndTextsAndTheSameExport) {
   test::TempDir dir;
   PosixFileLayer files;
@@ -132,8 +122,8 @@ TEST(ImportRoundTrip, ExportThenImportGivesTheSameDaysTimesAndTextsAndTheSameExp
   ASSERT_EQ(ranges.size(), sources.size());
   ASSERT_GT(sources.size(), 300u);
 
-  const auto originals = by_number(read_all(files, "A.DAT"));
-  const auto copies = by_number(read_all(files, "B.DAT"));
+  const auto originals = by_number(records_in(files, "A.DAT"));
+  const auto copies = by_number(records_in(files, "B.DAT"));
   const std::vector<AgendaDay> days = agenda_days(chr::sys_days{chr::year{1986} / 1 / 1}, 366 * 20);
   for (std::size_t k = 0; k < sources.size(); ++k) {
     const Record original(originals.at(sources[k]));
