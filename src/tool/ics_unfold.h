@@ -23,7 +23,7 @@ class UnfoldedLines {
  public:
   // Reads the file in pieces into a buffer of its own, so a file of any
   // size takes little memory; a line is unfolded where it lies in it.
-  explicit UnfoldedLines(ByteSource source, std::size_t piece = 256 * 1024);
+  explicit UnfoldedLines(ByteSource source, std::size_t piece = 64 * 1024);
 
   // The next content line that is not empty; false at the end. Its text
   // stays valid until the next call, or while the lines are held.

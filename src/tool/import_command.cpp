@@ -223,7 +223,7 @@ class ImportPass {
   Refusal refusal_;
   TextScratch scratch_;
   std::string record_, title_;
-  static constexpr std::size_t report_piece = 256 * 1024;
+  static constexpr std::size_t report_piece = 64 * 1024;
   std::vector<std::string> report_;
   // The UIDs of the rules imported, hashed: one that two share only makes
   // the pass start again when it need not. Sorted when looked in.
