@@ -17,8 +17,6 @@ constexpr NameChars name_chars;
 
 bool name_char(char c) { return name_chars.is[static_cast<unsigned char>(c)]; }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The end of a parameter value that starts at i: past its closing quote,
 // or at the first ';', ':' or ',' of an unquoted one. npos when a quote is
 // never closed.
@@ -32,14 +30,6 @@ std::size_t value_end(std::string_view s, std::size_t i) {
 }
 
 }  // namespace
-
-bool name_is(std::string_view name, std::string_view upper_name) {
-  if (name.size() != upper_name.size()) return false;
-  if (name == upper_name) return true;  // as most exporters write them
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (upper(name[i]) != upper_name[i]) return false;
-  return true;
-}
 
 bool parse_content_line(std::string_view text, ParsedLine& out) {
   std::size_t i = 0;

@@ -17,8 +17,16 @@ struct ParsedLine {
 // holds anything but letters, digits and '-'.
 bool parse_content_line(std::string_view text, ParsedLine& out);
 
-// Whether a name is `upper` in any case.
-bool name_is(std::string_view name, std::string_view upper);
+// Whether a name is `upper_name` in any case. Inline: it runs for every
+// line, often more than once.
+inline bool name_is(std::string_view name, std::string_view upper_name) {
+  if (name.size() != upper_name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper_name[i]) return false;
+  }
+  return true;
+}
 
 // The first value of the parameter (TZID, VALUE, ...), without its quotes;
 // nothing when the line has no such parameter.

@@ -182,7 +182,7 @@ class ImportPass {
     r.first = last_ + 1;
     for (const MemletDraft& m : memlets_.memlets) {
       record_.clear();
-      append_imported_record(record_, six_digits(++last_), m, memlets_.description);
+      append_imported_record(record_, area_, six_digits(++last_), m, memlets_.description);
       writer_.write(record_);
     }
     r.last = last_;
@@ -223,6 +223,7 @@ class ImportPass {
   Refusal refusal_;
   TextScratch scratch_;
   std::string record_, title_;
+  MemletRecord area_;
   static constexpr std::size_t report_piece = 64 * 1024;
   std::vector<std::string> report_;
   // The UIDs of the rules imported, hashed: one that two share only makes

@@ -15,8 +15,7 @@ std::string by_day_text(const ByDay& d) {
 }
 
 MemletRecord form_record(const MemletForm& form) {
-  MemletRecord m;
-  m.fill(' ');
+  MemletRecord m;  // all blanks
   put_form(form, -1, m);
   return m;
 }

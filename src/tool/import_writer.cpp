@@ -123,17 +123,20 @@ class NoWriter : public ImportWriter {
 
 }  // namespace
 
-void append_imported_record(std::string& out, const Field<6>& number, const MemletDraft& d,
+void append_imported_record(std::string& out, MemletRecord& m, const Field<6>& number, const MemletDraft& d,
                             const ImportedDescription& description) {
-  MemletRecord m;
-  std::memset(m.bytes(), ' ', MemletRecord::fixed_length);
   m.memlet_number = number;
-  if (!d.time.is_blank()) {
+  if (d.time.is_blank()) {
+    m.time_hour.fill(' ');
+    m.time_separator.fill(' ');
+    m.time_minute.fill(' ');
+  } else {
     m.time_hour.assign(d.time.view().substr(0, 2));
     m.time_separator.assign(":");
     m.time_minute.assign(d.time.view().substr(3, 2));
   }
   put_form(d.form, d.year_digits, m);
+  m.reserved.fill(' ');
   put_description_length(m.description_length, description.length);
   out.append(m.record(MemletRecord::fixed_length));
   out.append(description.text.data(), static_cast<std::size_t>(description.length));

@@ -11,12 +11,15 @@
 #include <string_view>
 
 #include "keyed_file/keyed_file.h"
+#include "records/memlet_record.h"
 #include "tool/import_event.h"
 
 namespace gm::tool {
 
-// Appends the stored record of a memlet of the event, under the number, to out.
-void append_imported_record(std::string& out, const Field<6>& number, const MemletDraft& memlet,
+// Appends the stored record of a memlet of the event, under the number, to
+// out; its fixed part is laid out in `area`, whose first 29 characters it
+// sets (a record area kept from one memlet to the next).
+void append_imported_record(std::string& out, MemletRecord& area, const Field<6>& number, const MemletDraft& memlet,
                             const ImportedDescription& description);
 
 class ImportWriter {
