@@ -106,6 +106,10 @@ bool first_line_with_text(std::string_view value, std::string& line, bool cp437)
 }  // namespace
 
 void append_event_title(std::string& out, const IcsEvent& e, TextScratch& s) {
+  // A SUMMARY with no escape in it reads as it is written.
+  const std::string_view summary = e.summary.value;
+  if (e.summary.present() && summary.find('\\') == std::string_view::npos && has_text(summary))
+    return void(out.append(summary));
   for (const IcsProperty* p : {&e.summary, &e.description})
     if (p->present() && first_line_with_text(p->value, s.line, false)) return void(out.append(s.line));
   out.append(no_title);
@@ -117,9 +121,18 @@ bool import_description(const IcsEvent& e, ImportedDescription& out, std::string
   // whole text as the DESCRIPTION: the SUMMARY then comes in once.
   bool repeated = false;
   if (e.summary.present() && e.description.present()) {
-    TextLines summary(e.summary.value);
-    repeated = summary.next_cp437(s.summary, "", why) && !summary.more() && has_text(s.summary) &&
-               first_line_with_text(e.description.value, s.line, true) && s.line == s.summary;
+    const std::string_view summary = e.summary.value, description = e.description.value;
+    const std::string_view rest =
+        description.starts_with(summary) ? description.substr(summary.size()) : std::string_view("x");
+    if (summary.find('\\') == std::string_view::npos && has_text(summary) &&
+        (rest.empty() || rest.starts_with("\\n") || rest.starts_with("\\N"))) {
+      // Written alike, escapes and all: the description's first line is the summary.
+      repeated = true;
+    } else {
+      TextLines first(summary);
+      repeated = first.next_cp437(s.summary, "", why) && !first.more() && has_text(s.summary) &&
+                 first_line_with_text(description, s.line, true) && s.line == s.summary;
+    }
   }
   out.text.fill(' ');
   out.cut = false;

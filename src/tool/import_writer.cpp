@@ -1,6 +1,5 @@
 #include "tool/import_writer.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "records/memlet_record.h"
