@@ -75,6 +75,15 @@ std::string_view rfc_weekday_name(int weekday) {
   return weekday >= 1 && weekday <= 7 ? rfc_weekdays[static_cast<std::size_t>(weekday - 1)] : "";
 }
 
+bool until_in_utc(std::string_view rrule) {
+  const std::string text = upper(rrule);
+  const std::size_t until = text.find("UNTIL=");
+  if (until == std::string::npos) return false;
+  const std::size_t end = text.find(';', until);
+  const std::size_t last = (end == std::string::npos ? text.size() : end) - 1;
+  return last > until && text[last] == 'Z';
+}
+
 bool parse_rrule(std::string_view value, RecurrenceRule& rule, std::string& why) {
   // The lists keep their room from one rule to the next.
   rule.frequency = Frequency::daily;

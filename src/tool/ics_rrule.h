@@ -32,6 +32,10 @@ struct RecurrenceRule {
 // The two letters of a weekday, 1 MO to 7 SU.
 std::string_view rfc_weekday_name(int weekday);
 
+// Whether the rule's UNTIL is a time in UTC (ends in Z): only then do the
+// offsets of the event's time zone matter to it.
+bool until_in_utc(std::string_view rrule);
+
 // False, with the reason, for a rule that cannot be read or has no memlet
 // form, e.g. "INTERVAL=2 has no memlet form".
 bool parse_rrule(std::string_view value, RecurrenceRule& rule, std::string& why);

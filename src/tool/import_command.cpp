@@ -9,6 +9,7 @@
 #include "records/memlet_record.h"
 #include "tool/ics_calendar_reader.h"
 #include "tool/ics_content_line.h"
+#include "tool/ics_rrule.h"
 #include "tool/import_event.h"
 #include "tool/import_report.h"
 #include "tool/import_writer.h"
@@ -38,7 +39,6 @@ class CalendarFile {
     error_ = files.open(path, OpenMode::read_only, handle_);
     FileInfo info;
     if (error_ == 0 && (error_ = files.info(handle_, info)) == 0 && !info.regular) error_ = EISDIR;
-    size_ = info.size;
   }
   ~CalendarFile() {
     if (handle_ >= 0) files_.close(handle_);
@@ -48,7 +48,6 @@ class CalendarFile {
 
   // 0, or the errno of the first failure.
   int error() const { return error_; }
-  std::uint64_t size() const { return size_; }
   // Reads from the start again.
   void rewind() { offset_ = 0; }
   ByteSource source() {
@@ -65,7 +64,6 @@ class CalendarFile {
   int handle_ = -1;
   int error_ = 0;
   std::uint64_t offset_ = 0;
-  std::uint64_t size_ = 0;
 };
 
 // The memlet file the import goes into: open, or to be made.
@@ -139,7 +137,8 @@ class ImportPass {
       } else if (e.rrule.present() && e.uid.present() &&
                  (facts.overridden.count(e.uid.value) != 0 || overrides_.count(e.uid.value) != 0)) {
         refuse(e, e.line, "the recurring event has days changed by RECURRENCE-ID, and a memlet has no exceptions");
-      } else if (!facts.complete && e.rrule.present() && !e.dtstart.tzid.empty() && zones.count(e.dtstart.tzid) == 0) {
+      } else if (!facts.complete && e.rrule.present() && !e.dtstart.tzid.empty() && until_in_utc(e.rrule.value) &&
+                 zones.count(e.dtstart.tzid) == 0) {
         return false;  // its time zone may come later
       } else {
         take(e, zones);
