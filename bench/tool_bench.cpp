@@ -1,7 +1,8 @@
-// gomemlet-tool's dump, load and agenda on 100,000 memlets, beside their
-// peers in the same run: dump and agenda beside reading the same records
-// through the keyed file; load beside writing them without sync plus the
-// one fdatasync, rename and directory sync that load must do. Each ratio is
+// gomemlet-tool's dump, load, import and agenda on 100,000 memlets, beside
+// their peers in the same run: dump and agenda beside reading the same
+// records through the keyed file; load beside writing them without sync
+// plus the one fdatasync, rename and directory sync that load must do;
+// import of the same memlets, exported as events, beside load. Each ratio is
 // taken round by round ($GOMEMLET_BENCH_ROUNDS, default 5); the lines at the
 // end give its median and minimum.
 // Files go to $GOMEMLET_BENCH_DIR (default /tmp).
@@ -18,6 +19,7 @@
 
 #include "bench_support.h"
 #include "keyed_file/keyed_file.h"
+#include "platform/local_zone.h"
 #include "records/memlet_record.h"
 #include "tool/dump_format.h"
 #include "tool/memlet_check.h"
@@ -140,6 +142,41 @@ void BM_Load(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * memlet_count);
 }
 
+// The same memlets as an iCalendar (the ics command's export of them),
+// imported into a new memlet file: the work of load, and the reading of
+// the events and their rules and texts.
+void BM_Import(benchmark::State& st) {
+  PosixFileLayer files;
+  bench::FixedClock clock({1987, 1, 1});
+  const std::string source = bench::bench_file("tool_bench_import_source.dat");
+  const std::string calendar = bench::bench_file("tool_bench_import.ics");
+  const std::string path = bench::bench_file("tool_bench_import.dat");
+  write_records(files, source);
+  {
+    std::ofstream ics(calendar, std::ios::binary);
+    std::ostringstream err;
+    if (tool::run_ics(files, source, ics, err) != 0) throw std::runtime_error(err.str());
+  }
+  std::remove(source.c_str());
+  tool::ImportOptions options;
+  options.calendar = calendar;
+  options.file = path;
+  options.century = 19;
+  SystemLocalZone zone;
+  // /dev/null stands in for standard output: the report is made and written.
+  std::ofstream report("/dev/null");
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::remove(path.c_str());
+    std::ostringstream errors;
+    st.ResumeTiming();
+    if (tool::run_import(files, clock, zone, options, report, errors) != 0) throw std::runtime_error(errors.str());
+  }
+  std::remove(path.c_str());
+  std::remove(calendar.c_str());
+  st.SetItemsProcessed(st.iterations() * memlet_count);
+}
+
 // Load's parsing alone (not a target): every line of the dump into its record.
 void BM_ParseDumpLines(benchmark::State& st) {
   PosixFileLayer files;
@@ -225,6 +262,7 @@ void register_round() {
   add("BM_WriteSyncOnceRename", BM_WriteSyncOnceRename, 3);
   add("BM_Load", BM_Load, 3);
   add("BM_ParseDumpLines", BM_ParseDumpLines, 3);
+  add("BM_Import", BM_Import, 3);
 }
 
 }  // namespace
@@ -236,6 +274,7 @@ int main(int argc, char** argv) {
   reporter.at_most("dump / keyed-file read", reporter.ratio("BM_Dump", "BM_ReadAll"), 2.0);
   reporter.at_most("load / write + one sync, rename, directory sync", reporter.ratio("BM_Load", "BM_WriteSyncOnceRename"),
                    2.0);
+  reporter.at_most("import of the same memlets as events / load", reporter.ratio("BM_Import", "BM_Load"), 2.0);
   reporter.at_most("agenda of 366 days / keyed-file read", reporter.ratio("BM_Agenda/0", "BM_ReadAll"), 2.0);
   reporter.at_most("agenda --brief of 366 days / keyed-file read", reporter.ratio("BM_Agenda/1", "BM_ReadAll"), 2.0);
   return reporter.exit_code();

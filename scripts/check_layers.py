@@ -37,7 +37,7 @@ ALLOWED = {
     "app":          ["platform", "keyed_file", "records", "memlet_store", "ui", "memlet_file", "entry",
                      "memlets", "listing", "purge"],
     "tool":         ["keyed_file", "records", "memlet_store", "platform/cp437.h", "platform/clock.h",
-                     "platform/system_clock.h"],
+                     "platform/system_clock.h", "platform/local_zone.h"],
 }
 
 # Test folders that are no floor's own and may include every floor.

@@ -7,12 +7,15 @@
 #include "entry/editor_state.h"
 #include "memlet_file/main_screen.h"
 #include "memlet_file/record_display.h"
+#include "records/word_wrap.h"
 #include "ui/help_viewer.h"
 #include "ui/screen_owner.h"
 #include "ui/terminal.h"
 
 namespace gm {
 namespace {
+
+static_assert(editor_line_width == static_cast<int>(description_line_width));
 
 constexpr std::string_view insert_not_active = "INSERT NOT ACTIVE FOR THIS RELEASE-HIT ENTER";
 constexpr std::string_view delete_not_active = "DELETE NOT ACTIVE FOR THIS RELEASE-HIT ENTER";
@@ -65,7 +68,7 @@ void DescriptionEditor::write_char_at(int row, int column, char c) {
 // The cursor has left column 64: the next line becomes the current one and
 // a word cut by the line end follows the cursor.
 void DescriptionEditor::change_line() {
-  const WrapScan scan{e_.row, e_.position - 1, e_.position - 1, e_.column - 1};
+  const WrapScan scan{e_.row, e_.position - 1, e_.column - 1};
   e_.column = editor_left_column;
   write_line(e_.line, Attribute::normal);
   ++e_.row;
@@ -75,18 +78,11 @@ void DescriptionEditor::change_line() {
 }
 
 void DescriptionEditor::wrap(WrapScan scan) {
-  const char last = at(scan.last_position);
-  // A line that ends in a space, a full stop or a hyphen ends cleanly.
-  if (last == ' ' || last == '.' || last == '-') return;
-  do {
-    --scan.position;
-    --scan.column;
-  } while (at(scan.position) != ' ' && scan.column != editor_left_column);
-  // No break inside the line (a space in its first column does not count):
-  // the word is longer than a line can hold, so it stays split.
-  if (scan.column == editor_left_column) return;
-  int from_column = scan.column + 1;
-  for (int from = scan.position + 1; from <= scan.last_position; ++from, ++from_column) {
+  const int first = scan.last_position - editor_line_width + 1;
+  const int moved = static_cast<int>(wrapped_word_length(
+      buffer_.view().substr(static_cast<std::size_t>(first - 1), editor_line_width)));
+  int from_column = scan.column - moved + 1;
+  for (int from = scan.last_position - moved + 1; from <= scan.last_position; ++from, ++from_column) {
     const char c = at(from);
     at(e_.position) = c;
     at(from) = ' ';

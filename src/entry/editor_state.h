@@ -31,12 +31,11 @@ struct EditorState {
   }
 };
 
-// The word wrap's view of the line just left.
+// The line just left, where the word wrap takes a cut word from.
 struct WrapScan {
   int left_row;       // screen row of the line left
   int last_position;  // its last position (L)
-  int position;       // scan position, moving back from L
-  int column;         // scan column, moving back from 64
+  int column;         // its last column, 64
 };
 
 }  // namespace gm

@@ -76,6 +76,18 @@ void TerminalGuard::restore() {
   raw_ = false;
 }
 
+int TerminalGuard::suspend_key() const {
+  if (!saved_.saved || (saved_.original.c_lflag & ISIG) == 0) return -1;
+  const cc_t key = saved_.original.c_cc[VSUSP];
+  return key == _POSIX_VDISABLE ? -1 : key;
+}
+
+bool TerminalGuard::suspend() {
+  if (!saved_.saved || hooks_.stop_was_ignored() || process_group_orphaned()) return false;
+  raise(SIGTSTP);  // handled as a stop from outside: back here once continued
+  return true;
+}
+
 TerminalEvents TerminalGuard::take_events() {
   TerminalEvents events;
   if (event_pipe_[0] >= 0) {

@@ -44,6 +44,16 @@ class TerminalGuard {
   // then on.
   TerminalEvents take_events();
 
+  // The terminal's suspend key as its settings at start have it (Ctrl-Z
+  // unless changed), or -1 when it had none: raw mode reads it as a key.
+  int suspend_key() const;
+  // Stops the program as the suspend key would have, by raising SIGTSTP
+  // on itself: the terminal is given back, and taken again when it is
+  // continued. False, and nothing done, where nothing could continue it:
+  // SIGTSTP was ignored when the program started, or its process group is
+  // orphaned.
+  bool suspend();
+
  private:
   SavedTerminal saved_;
   int event_pipe_[2] = {-1, -1};

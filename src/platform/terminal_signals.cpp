@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <unistd.h>
 
@@ -168,6 +170,45 @@ void enter_saved_raw_mode(const SavedTerminal& t) noexcept {
   if (t.screen_fd >= 0) write_fully(t.screen_fd, kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
 }
 
+namespace {
+
+// The parent of another process, from /proc/<pid>/stat: the field after
+// the state, behind the command name in parentheses. 0 when not known.
+pid_t parent_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return 0;
+  char stat[512];
+  const std::size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+  std::fclose(f);
+  stat[n] = '\0';
+  const char* close = std::strrchr(stat, ')');
+  long parent = 0;
+  char state = 0;
+  if (close == nullptr || std::sscanf(close + 1, " %c %ld", &state, &parent) != 2) return 0;
+  return static_cast<pid_t>(parent);
+}
+
+}  // namespace
+
+bool process_group_orphaned() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t parent = getppid();
+  // A member whose parent is in another group of the same session is what
+  // keeps a group from being orphaned: the parent can continue it.
+  for (int depth = 0; depth < 64 && parent > 1; ++depth) {
+    const pid_t parent_group = getpgid(parent);
+    if (parent_group < 0) return true;
+    if (parent_group != group) return getsid(parent) != session;
+    parent = parent_of(parent);
+  }
+  // Up to init without leaving the group, or a parent not known: a shell
+  // may still be there.
+  return parent == 1;
+}
+
 sigset_t TerminalHooks::switch_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -190,7 +231,9 @@ void TerminalHooks::install(SavedTerminal& t) {
   for (int sig : kEndingSignals) install_handler(sig, on_ending_signal, SA_RESETHAND, &previous_[i++]);
   for (std::size_t k = 0; k < kOtherSignalCount; ++k) {
     const Handled& h = other_signals()[k];
-    install_handler(h.sig, h.handler, h.flags, &previous_[i++]);
+    install_handler(h.sig, h.handler, h.flags, &previous_[i]);
+    if (h.sig == SIGTSTP) stop_was_ignored_ = previous_[i].sa_handler == SIG_IGN;
+    ++i;
   }
   static_assert(std::size(kEndingSignals) + kOtherSignalCount == signal_count);
 }

@@ -42,6 +42,12 @@ void restore_saved_terminal(SavedTerminal& t) noexcept;
 // Raw mode and the alternate screen, as the program has them. Async-signal-safe.
 void enter_saved_raw_mode(const SavedTerminal& t) noexcept;
 
+// Whether the process group is orphaned: no member has a parent in
+// another group of the session, so no shell can continue it, and the
+// kernel discards a stop. Looked at through the chain of parents within
+// the group (Linux's /proc for those beyond the first).
+bool process_group_orphaned();
+
 class TerminalHooks {
  public:
   TerminalHooks() = default;
@@ -56,11 +62,15 @@ class TerminalHooks {
   // The signals whose handlers touch the terminal, to hold off while the
   // program switches it itself.
   static sigset_t switch_signals();
+  // SIGTSTP was ignored when the hooks were installed: whoever started the
+  // program means it not to stop (a shell without job control).
+  bool stop_was_ignored() const { return stop_was_ignored_; }
 
  private:
   static constexpr int signal_count = 13;
   struct sigaction previous_[signal_count] = {};
   SavedTerminal* installed_ = nullptr;
+  bool stop_was_ignored_ = false;
 };
 
 }  // namespace gm

@@ -59,7 +59,16 @@ Key TtyConsole::read_key() {
   for (;;) {
     take_events();
     if (hangup_) return Key::end();
-    if (decoder_.has_key()) return decoder_.next_key();
+    if (decoder_.has_key()) {
+      const Key key = decoder_.next_key();
+      // The terminal's suspend key, which raw mode hands over as a byte,
+      // stops the program as it would have; where nothing could continue
+      // it, it stays a control code.
+      if (guard_ != nullptr && key.kind == Key::Kind::character && key.code == guard_->suspend_key() &&
+          guard_->suspend())
+        continue;
+      return key;
+    }
     if (input_ended_) return Key::end();
     wait_for_input();
   }

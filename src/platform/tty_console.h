@@ -4,7 +4,9 @@
 // when much has piled up). Keys are decoded from whatever stdin delivers,
 // a terminal or a pipe. What was drawn is kept, so that the screen is drawn
 // again when the terminal lost it: when the window is big enough again
-// after a size change, and when the program resumes after a stop.
+// after a size change, and when the program resumes after a stop. The
+// terminal's suspend key (Ctrl-Z), which raw mode reads as a byte, stops
+// the program as the terminal itself would have.
 #include <chrono>
 #include <string>
 #include <string_view>

@@ -1,10 +1,17 @@
 #include "tool/file_aside.h"
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "records/memlet_record.h"
 
 namespace gm::tool {
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
 
 bool FileAside::begin(std::uint16_t level, std::string_view control_record, std::string& why) {
   // Written without a sync per record: publishing syncs the whole once.

@@ -14,6 +14,9 @@
 
 namespace gm::tool {
 
+// Anything has the name, a dangling link too.
+bool path_exists(const std::string& path);
+
 class FileAside {
  public:
   FileAside(FileLayer& files, const std::string& path) : files_(files), path_(path) {}
@@ -25,6 +28,8 @@ class FileAside {
   bool begin(std::uint16_t level, std::string_view control_record, std::string& why);
   bool started() const { return file_.has_value(); }
   FileStatus write(std::string_view record);
+  FileStatus remove(std::string_view key) { return file_->remove(key); }
+  FileStatus replace(std::string_view record) { return file_->replace(record); }
 
   // Syncs the temporary and gives it the name: with no `held`, only where
   // nothing has the name (a new file); with it, in place of the file that

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -17,11 +15,6 @@
 
 namespace gm::tool {
 namespace {
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The line each number was first given on, 0 for none yet: a table of all
 // numbers in pages made as numbers come, so a small dump touches little.
@@ -46,7 +39,7 @@ int run_load(FileLayer& files, const std::string& path, std::istream& in, std::o
     err << "gomemlet-tool: " << path << ": " << why << "; a memlet file needs a name of its own\n";
     return 2;
   }
-  if (exists(path)) {
+  if (path_exists(path)) {
     err << "gomemlet-tool: " << path << ": exists; load only makes a new file\n";
     return 2;
   }

@@ -32,8 +32,15 @@ constexpr std::string_view usage =
     "  century FILE [19|20]\n"
     "                      the file's century (19: years 86-99 are 1986-1999;\n"
     "                      20: years 00-99 are 2000-2099), or change it\n"
+    "  import [--dry-run] [--all-or-nothing] [--century 19|20]\n"
+    "         FILE.ics [MEMLET-FILE]\n"
+    "                      the events of an iCalendar file as memlets, each\n"
+    "                      exactly or refused with its reason; MEMLET-FILE: the\n"
+    "                      one named in ./GOMEMLET.CTL; a new one is made in the\n"
+    "                      century given (today's)\n"
     "  --help, --version\n"
-    "The manual is gomemlet-tool.md (docs/) and gomemlet(1).\n";
+    "The manual is gomemlet-tool(1) (docs/gomemlet-tool.1); docs/gomemlet-tool.md\n"
+    "has the formats.\n";
 
 int bad_usage(std::ostream& err) {
   err << usage;
@@ -73,6 +80,35 @@ int run_command(FileLayer& files, WatchClock& clock, const std::vector<std::stri
   if (command == "notify") {
     const int code = run_notify_command(files, clock, std::span(args).subspan(1), out, err);
     return code < 0 ? bad_usage(err) : code;
+  }
+
+  if (command == "import") {
+    ImportOptions options;
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--dry-run") {
+        options.dry_run = true;
+      } else if (a == "--all-or-nothing") {
+        options.all_or_nothing = true;
+      } else if (a == "--century" && i + 1 < args.size()) {
+        const std::string& c = args[++i];
+        if (c != "19" && c != "20") {
+          err << "gomemlet-tool: --century " << c << ": give 19 (1986 to 1999) or 20 (2000 to 2099)\n";
+          return 2;
+        }
+        options.century = c == "19" ? 19 : 20;
+      } else if (a.starts_with("-") || names.size() == 2) {
+        return bad_usage(err);
+      } else {
+        names.push_back(a);
+      }
+    }
+    if (names.empty()) return bad_usage(err);
+    options.calendar = names[0];
+    if (names.size() == 2) options.file = names[1];
+    SystemLocalZone zone;
+    return run_import(files, clock, zone, options, out, err);
   }
 
   if (command == "ics") {
@@ -123,7 +159,7 @@ int run_tool(FileLayer& files, WatchClock& clock, int argc, const char* const* a
   std::string_view left = "stopped, the output is incomplete";
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (!args.empty() && args[0] == "load") left = "nothing written";
+    if (!args.empty() && (args[0] == "load" || args[0] == "import")) left = "nothing written";
     if (!args.empty() && args[0] == "century") left = "the file is unchanged";
     return run_command(files, clock, args, in, out, err);
   } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include "keyed_file/file_layer.h"
 #include "platform/clock.h"
 #include "records/century.h"
+#include "platform/local_zone.h"
 
 namespace gm::tool {
 
@@ -58,6 +59,19 @@ int run_notify_command(FileLayer& files, WatchClock& clock, std::span<const std:
 // The project's one version (CMake's project(VERSION)), which the program
 // prints too.
 extern const std::string_view tool_version;
+
+struct ImportOptions {
+  std::string calendar;        // the iCalendar file
+  std::string file;            // the memlet file; empty: the one named in GOMEMLET.CTL
+  bool dry_run = false;        // report what would come in, write nothing
+  bool all_or_nothing = false; // write nothing when any event is refused
+  int century = 0;             // 19 or 20 for a new file; 0: today's
+};
+// The events of an iCalendar file as memlets, each exactly or refused with
+// its reason; a report line per event and the totals on out. 1 when any
+// event was refused, 2 when a file cannot be read, opened or written.
+int run_import(FileLayer& files, Clock& clock, LocalZone& zone, const ImportOptions& options, std::ostream& out,
+               std::ostream& err);
 
 // The command line (--help, --version, or a command and its arguments);
 // anything else prints the usage on err and gives 2.

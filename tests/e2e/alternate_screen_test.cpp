@@ -38,10 +38,11 @@ std::size_t count(const std::string& text, std::string_view what) {
 
 class AlternateScreen : public ::testing::Test {
  protected:
-  void start(bool job_control = false) {
+  void start(bool job_control = false, bool stops_ignored = false) {
     PtySession::Options o;
     o.working_dir = dir_.path();
     o.job_control = job_control;
+    o.stops_ignored = stops_ignored;
     pty_ = std::make_unique<PtySession>(GOMEMLET_BINARY, o);
     ASSERT_TRUE(pty_->started());
     pty().screen().feed(std::string(kUserScreen) + "\r\n");
@@ -165,14 +166,62 @@ TEST_F(AlternateScreen, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
   EXPECT_TRUE(same_settings(pty().slave_termios(), pty().initial_termios()));
 }
 
-TEST_F(AlternateScreen, CtrlZIsOnlyAKey) {
+// Ctrl-Z stops the program as the terminal's suspend key does in every
+// full-screen program: the terminal as the user had it, and on fg the
+// screen drawn again.
+TEST_F(AlternateScreen, CtrlZStopsAJobAndContinuingDrawsTheScreenAgain) {
   ASSERT_NO_FATAL_FAILURE(start(true));
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
+  pty().send("F");
+  ASSERT_TRUE(pty().wait_for_key_wait(kWait)) << pty().screen().dump();
+  const std::string shown = pty().screen().dump();
+
+  pty().send("\x1a");
+  ASSERT_TRUE(pty().wait_until([&] { return pty().stopped(); }, kWait)) << "not stopped";
+  pty().pump(100ms);
+  EXPECT_TRUE(same_settings(pty().slave_termios(), pty().initial_termios()));
+  EXPECT_FALSE(pty().screen().alternate());
+
+  pty().kill(SIGCONT);
+  ASSERT_TRUE(pty().wait_until([&] { return pty().raw_mode() && pty().screen().alternate(); }, kWait));
+  ASSERT_TRUE(pty().wait_until([&] { return pty().screen().dump() == shown; }, kWait)) << pty().screen().dump();
+  // The Ctrl-Z was the stop, not a key: the next letter acts at once.
+  pty().send("E");
+  const auto status = pty().wait_for_exit(kWait);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+// Outside a job (here the program leads a session of its own, an orphaned
+// process group) nothing could continue a stopped program: Ctrl-Z is then
+// only a key, as is any other control code.
+TEST_F(AlternateScreen, CtrlZIsOnlyAKey) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
   ASSERT_NO_FATAL_FAILURE(open_main_screen());
   pty().send("\x1a");
   // Read and answered: the program waits for the next key, not stopped.
   ASSERT_TRUE(pty().wait_for_key_wait(kWait)) << pty().screen().dump();
   EXPECT_FALSE(pty().stopped());
   EXPECT_TRUE(pty().raw_mode());
+  // Not even tried: the terminal was never given back meanwhile.
+  EXPECT_EQ(count(pty().output(), kLeaveAlternate), 0u);
+  pty().send("E");
+  const auto status = pty().wait_for_exit(kWait);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+}
+
+// A shell without job control starts the program with SIGTSTP ignored:
+// Ctrl-Z stays a key.
+TEST_F(AlternateScreen, CtrlZIsOnlyAKeyWhenStopsWereIgnoredAtStart) {
+  ASSERT_NO_FATAL_FAILURE(start(true, true));
+  ASSERT_NO_FATAL_FAILURE(open_main_screen());
+  pty().send("\x1a");
+  ASSERT_TRUE(pty().wait_for_key_wait(kWait)) << pty().screen().dump();
+  EXPECT_FALSE(pty().stopped());
+  EXPECT_TRUE(pty().raw_mode());
+  EXPECT_TRUE(pty().screen().alternate());
   pty().send("E");
   const auto status = pty().wait_for_exit(kWait);
   ASSERT_TRUE(status);

@@ -27,8 +27,16 @@ fi
 cmake --install "$tmp/clone/build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; exit 1; }
 for f in bin/gomemlet bin/gomemlet-tool share/gomemlet/GOMEMLET.HLP share/man/man1/gomemlet.1 \
-         share/doc/gomemlet/gomemlet-tool.md share/doc/gomemlet/gomemlet-notify.service; do
+         share/man/man1/gomemlet-tool.1 share/doc/gomemlet/gomemlet-tool.md \
+         share/doc/gomemlet/gomemlet-notify.service; do
   [ -f "$tmp/prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
+# Both pages read as manual pages from where they are installed.
+if command -v man >/dev/null 2>&1; then
+  for page in gomemlet gomemlet-tool; do
+    MANPATH="$tmp/prefix/share/man" man "$page" 2>/dev/null | grep -q "$page" ||
+      { echo "man $page does not show the installed page" >&2; exit 1; }
+  done
+fi
 "$tmp/prefix/bin/gomemlet" --version | grep -q "^gomemlet " || { echo "installed program does not run" >&2; exit 1; }
 echo "README path: run.sh then cmake --install: ok"

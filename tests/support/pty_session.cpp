@@ -108,6 +108,7 @@ void PtySession::start(const std::function<void()>& run_in_child, const Options&
       if (job == 0) {
         ::close(report[1]);
         become_job();
+        if (options.stops_ignored) signal(SIGTSTP, SIG_IGN);
         run_in_child();
         _exit(127);
       }

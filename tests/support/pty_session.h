@@ -42,6 +42,9 @@ class PtySession {
     // The program's clock starts at this date ("YYYY-MM-DD HH:MM:SS"), or
     // is the real one when empty (support/program_clock.h).
     std::string date = std::string(default_program_date);
+    // The program starts with SIGTSTP ignored, as a shell without job
+    // control starts it.
+    bool stops_ignored = false;
   };
 
   // Runs binary in options.working_dir with TERM set.

@@ -42,6 +42,18 @@ inline void write_file(FileLayer& files, const std::string& path, const std::vec
   f.close();
 }
 
+// Every record of a memlet file, the control record first unless left
+// out; none when it cannot be opened.
+inline std::vector<std::string> records_in(FileLayer& files, const std::string& path, bool control = true) {
+  KeyedFile f(files, Durability::scratch);
+  std::vector<std::string> out;
+  if (!f.open_input(path, memlet_key_length).ok()) return out;
+  std::string r;
+  (void)(control ? f.start_not_less("000000") : f.start_greater("000000"));
+  while (f.read_next(r).ok()) out.push_back(r);
+  return out;
+}
+
 // A random memlet record in a form the entry screens store; descriptions
 // use every byte from 32 to 255.
 inline std::string random_memlet(std::mt19937& rng, int number) {

@@ -113,13 +113,7 @@ const std::string utf8_text =
     "Caf\xC3\xA9 M\xC3\xBCller Stra\xC3\x9F" "e Espa\xC3\xB1" "a \xC3\x84" "rger \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x94\x82";
 
 std::vector<std::string> stored(FileLayer& files, const std::string& name) {
-  KeyedFile f(files, Durability::scratch);
-  std::vector<std::string> out;
-  if (!f.open_input(name, memlet_key_length).ok()) return out;
-  std::string r;
-  (void)f.start_greater("000000");
-  while (f.read_next(r).ok()) out.push_back(r);
-  return out;
+  return records_in(files, name, false);
 }
 
 // A line cut where one piece of input ends and the next begins, and a
