@@ -258,6 +258,18 @@ TEST(ControlFileWrite, InPlaceOnlyARegularFileAndNeverThroughALink) {
   EXPECT_TRUE(std::filesystem::is_symlink("GOMEMLET.CTL"));
 }
 
+TEST(ControlFileWrite, InPlaceNeverAFileThatHasOtherNames) {
+  // A control file that is a hard link to a memlet file: rewriting it in
+  // place would write the name over the memlet file and cut it short.
+  TempDir dir;
+  TempDir::write_file("M.DAT", "someone's memlets");
+  std::filesystem::create_hard_link("M.DAT", "GOMEMLET.CTL");
+  FaultFileLayer files;
+  files.fail(FileCall::open, 1, EACCES);
+  EXPECT_FALSE(write_control_file(files, kNewName));
+  EXPECT_EQ(TempDir::read_file("M.DAT"), "someone's memlets");
+}
+
 // --- Leftovers of killed writes --------------------------------------------------
 
 TEST(ControlFileWrite, RemovesLeftoverTemporariesThatNobodyHoldsAndNothingElse) {
