@@ -126,6 +126,10 @@ RememberedName read_control_file(FileLayer& files) {
   return remembered;
 }
 
+bool is_control_file_temporary(std::string_view name) {
+  return is_temporary_name(control_file_name, kAside, name);
+}
+
 bool write_control_file(FileLayer& files, std::string_view path) {
   // The temporaries that killed writes left: a writer still at work holds
   // its lock and keeps its own.
