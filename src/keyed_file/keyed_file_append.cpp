@@ -59,7 +59,12 @@ FileStatus KeyedFile::Impl::append(const char* entry, std::size_t n) {
   // disk: they are taken back out, so that the change is truly not made.
   if (files.sync(handle) != 0) return put_back(old_size, end, status::io_error, true);
   if (!building)
-    if (FileStatus s = check_name(); !s.ok()) return s;
+    if (FileStatus s = check_name(); !s.ok()) {
+      // Not acknowledged, so not kept: the file the name has left is most
+      // often the user's own, moved aside (a backup) before a copy came back.
+      if (s == status::file_replaced) (void)put_back(old_size, end, s, true);
+      return s;
+    }
   log_end = end;
   file_size = std::max(file_size, end);
   return status::success;

@@ -275,6 +275,10 @@ FileStatus KeyedFile::Impl::publish(const FileInfo* over) {
   // Named now: the file is open under its name, whatever the directory's sync said.
   handle = building->release();
   building.reset();
+  // Held under its name, it tidies up as an open does: a build of the name
+  // that was killed before it was published left its temporary, and no file
+  // under the name whose opener would have removed it.
+  remove_leftovers();
   return e == 0 ? status::success : status::io_error;
 }
 

@@ -70,7 +70,8 @@ Aside write_aside(FileLayer& files, const std::string& target, std::string_view 
 }
 
 // The control file rewritten where it is, when no file can be made beside
-// it: only a regular file, never through a link, never waiting on a FIFO.
+// it: only a regular file with no other name (a hard link may be someone's
+// memlet file), never through a link, never waiting on a FIFO.
 // It is overwritten from its start and only then cut to its new length, so
 // that it holds the old line or the new one throughout: the new line ends
 // with its line end, and what is left of the old one behind it is never
@@ -83,7 +84,8 @@ bool rewrite_in_place(FileLayer& files, const std::string& target, std::string_v
   FileInfo info;
   std::string old(content.size(), '\0');
   std::size_t got = 0;
-  bool ok = files.info(h, info) == 0 && info.regular && files.pread(h, old.data(), old.size(), 0, got) == 0;
+  bool ok = files.info(h, info) == 0 && info.regular && info.links == 1 &&
+            files.pread(h, old.data(), old.size(), 0, got) == 0;
   if (ok && files.pwrite(h, content.data(), content.size(), 0) != 0) {
     // A write cut short (a full disk) may have left a part of the new line
     // over the old one: the old bytes go back.
@@ -106,7 +108,8 @@ RememberedName read_control_file(FileLayer& files) {
   FileInfo info;
   char buffer[kLookAt];
   std::size_t got = 0;
-  const bool read = files.info(h, info) == 0 && info.regular && files.pread(h, buffer, sizeof buffer, 0, got) == 0;
+  const bool read = files.info(h, info) == 0 && info.regular && info.links == 1 &&
+            files.pread(h, buffer, sizeof buffer, 0, got) == 0;
   files.close(h);
   if (!read) return remembered;
   std::string_view line(buffer, got);
@@ -121,6 +124,10 @@ RememberedName read_control_file(FileLayer& files) {
   }
   remembered.name.assign(name);
   return remembered;
+}
+
+bool is_control_file_temporary(std::string_view name) {
+  return is_temporary_name(control_file_name, kAside, name);
 }
 
 bool write_control_file(FileLayer& files, std::string_view path) {

@@ -33,4 +33,8 @@ RememberedName read_control_file(FileLayer& files);
 // be written. Leftover temporaries of earlier writes are removed first.
 bool write_control_file(FileLayer& files, std::string_view path);
 
+// Whether `name` (a bare name) is one of the temporaries of those writes,
+// which the next write removes when their writer is gone.
+bool is_control_file_temporary(std::string_view name);
+
 }  // namespace gm

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "keyed_file/aside_file.h"
 #include "memlet_store/control_file.h"
 #include "platform/file_printer.h"
 #include "records/work_record.h"
@@ -46,6 +47,14 @@ bool side_file_is(FileLayer& files, const SideFile& f, const FileInfo& file) {
          (f.followed || !is_link(files, f.name));
 }
 
+// Whether a bare name is that of a temporary, which an opener removes as a
+// leftover once nobody holds it: a memlet file under such a name would go.
+bool is_temporary(std::string_view name) {
+  constexpr std::size_t tail = temporary_infix.size() + 9;  // the infix, a dot, eight hex digits
+  return is_control_file_temporary(name) ||
+         (name.size() > tail && is_temporary_of(name.substr(0, name.size() - tail), name));
+}
+
 }  // namespace
 
 std::string side_file_refusal(FileLayer& files, const std::string& path) {
@@ -59,6 +68,8 @@ std::string side_file_refusal(FileLayer& files, const std::string& path) {
   const std::string_view name = last_component(files.resolve(path, real) == 0 ? real : path);
   for (const SideFile& f : kSideFiles)
     if (name == f.name) return std::string(f.name) + " is the name of the program's " + std::string(f.what);
+  if (is_temporary(name))
+    return std::string(name) + " is named like the program's temporary files, which it removes";
   return {};
 }
 

@@ -122,7 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "OTHER.DAT", "cannot use the memlet file OTHER.DAT: it is the program's help file GOMEMLET.HLP"},
         Refusal{"TheControlFileItself", [] {}, "GOMEMLET.CTL",
-                "cannot use the memlet file GOMEMLET.CTL: it is the program's control file GOMEMLET.CTL"}),
+                "cannot use the memlet file GOMEMLET.CTL: it is the program's control file GOMEMLET.CTL"},
+        // Named like a temporary, it would be removed as a leftover: by the
+        // next start's write of the control file, or by the next opener of
+        // M.DAT.
+        Refusal{"AMemletFileNamedLikeAControlFileTemporary",
+                [] { memlet_file_named("GOMEMLET.CTL.NEW.0123abcd"); }, "GOMEMLET.CTL.NEW.0123abcd",
+                "cannot use the memlet file GOMEMLET.CTL.NEW.0123abcd: GOMEMLET.CTL.NEW.0123abcd is named "
+                "like the program's temporary files, which it removes"},
+        Refusal{"AMemletFileNamedLikeAKeyedFileTemporary", [] { memlet_file_named("M.DAT.kftmp.89abcdef"); },
+                "M.DAT.kftmp.89abcdef",
+                "cannot use the memlet file M.DAT.kftmp.89abcdef: M.DAT.kftmp.89abcdef is named like the "
+                "program's temporary files, which it removes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusalReasonNone, ARunThatStartedWellEndsWithoutALine) {

@@ -133,6 +133,23 @@ TEST_P(NameGivenAway, BetweenChangesTheNextChangeIsRefused) {
   expect_first_opener_stopped(a, original);
 }
 
+// The file moved away is most often the user's backup (`mv` before `cp`):
+// a refused change is taken back out of it, so that it holds only what was
+// acknowledged.
+TEST_P(NameGivenAway, BetweenChangesTheMovedFileKeepsNothingOfTheRefusedChange) {
+  FaultFileLayer files;
+  KeyedFile a(files, Durability::synced);
+  open_first(a);
+  if (HasFatalFailure()) return;
+  give_name_to_copy();
+  EXPECT_EQ(st(GetParam().make(a)), "99");
+  EXPECT_EQ(st(a.close()), "00");
+  PosixFileLayer real;
+  const auto moved = contents_of(real, "C.BAK", 6);
+  EXPECT_EQ(moved.status, "00");
+  EXPECT_EQ(moved.records, original);
+}
+
 // The name is given away after the change's check and before its
 // compaction puts the new log in place: the two files are exchanged, the
 // other one comes out, and they are exchanged back.

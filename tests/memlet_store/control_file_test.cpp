@@ -247,15 +247,22 @@ TEST(ControlFileWrite, AWriteCutShortInPlaceGivesTheOldBytesBack) {
   }
 }
 
+// Neither a symbolic link nor a hard link (a memlet file, whose bytes the
+// name would overwrite and cut short) is written through.
 TEST(ControlFileWrite, InPlaceOnlyARegularFileAndNeverThroughALink) {
-  TempDir dir;
-  TempDir::write_file("M.DAT", "someone's file");
-  std::filesystem::create_symlink("M.DAT", "GOMEMLET.CTL");
-  FaultFileLayer files;
-  files.fail(FileCall::open, 1, EACCES);
-  EXPECT_FALSE(write_control_file(files, kNewName));
-  EXPECT_EQ(TempDir::read_file("M.DAT"), "someone's file");
-  EXPECT_TRUE(std::filesystem::is_symlink("GOMEMLET.CTL"));
+  for (const bool hard : {false, true}) {
+    TempDir dir;
+    TempDir::write_file("M.DAT", "someone's file");
+    if (hard)
+      std::filesystem::create_hard_link("M.DAT", "GOMEMLET.CTL");
+    else
+      std::filesystem::create_symlink("M.DAT", "GOMEMLET.CTL");
+    FaultFileLayer files;
+    files.fail(FileCall::open, 1, EACCES);
+    EXPECT_FALSE(write_control_file(files, kNewName)) << hard;
+    EXPECT_EQ(TempDir::read_file("M.DAT"), "someone's file") << hard;
+    EXPECT_EQ(std::filesystem::is_symlink("GOMEMLET.CTL"), !hard);
+  }
 }
 
 // --- Leftovers of killed writes --------------------------------------------------

@@ -73,7 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
         SideCase{"LowerCase", nothing, "prn", ""},
         SideCase{"LowerCaseWorkFile", nothing, "gomemlet.wrk", ""},
         SideCase{"ALongerName", nothing, "GOMEMLET.HLP.DAT", ""},
-        SideCase{"ADirectoryNamedLikeOne", nothing, "GOMEMLET.WRK/M.DAT", ""}),
+        SideCase{"ADirectoryNamedLikeOne", nothing, "GOMEMLET.WRK/M.DAT", ""},
+        // Temporaries are removed as leftovers: the control file's by the
+        // next start, a keyed file's by the next opener of that file.
+        SideCase{"AControlFileTemporary", nothing, "GOMEMLET.CTL.NEW.0123abcd",
+                 "GOMEMLET.CTL.NEW.0123abcd is named like the program's temporary files, which it removes"},
+        SideCase{"AKeyedFileTemporary", [] { TempDir::write_file("sub/M.DAT.kftmp.89abcdef", "x"); },
+                 "sub/M.DAT.kftmp.89abcdef",
+                 "M.DAT.kftmp.89abcdef is named like the program's temporary files, which it removes"},
+        SideCase{"ALinkToAKeyedFileTemporary", [] { fs::create_symlink("M.DAT.kftmp.0000abcd", "L.DAT"); },
+                 "L.DAT", "M.DAT.kftmp.0000abcd is named like the program's temporary files, which it removes"},
+        SideCase{"NotQuiteATemporary", nothing, "M.DAT.kftmp.0123ABCD", ""},
+        SideCase{"ATemporaryOfNoName", nothing, ".kftmp.0123abcd", ""},
+        SideCase{"ANameLongerThanATemporary", nothing, "GOMEMLET.CTL.NEW.0123abcd0", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

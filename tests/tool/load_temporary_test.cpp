@@ -131,5 +131,17 @@ TEST_F(LoadTemporary, AFailedWriteLeavesNoTemporary) {
   EXPECT_EQ(left_over({"OTHER.DAT"}), std::vector<std::string>{});
 }
 
+// A load killed before it gave its file the name leaves its temporary, and
+// no file under the name whose opener would remove it: the next load of the
+// name, which then holds the new file, does.
+TEST_F(LoadTemporary, TheTemporaryOfAKilledLoadGoesWithTheNextLoad) {
+  const std::string killed = "NEW.DAT.kftmp.0123abcd";
+  TempDir::write_file(killed, other.substr(0, other.size() / 2));
+  const Result good = run(real, {"load", "NEW.DAT"}, dump);
+  EXPECT_EQ(good.code, 0) << good.err;
+  EXPECT_EQ(run(real, {"dump", "NEW.DAT"}).out, dump);
+  EXPECT_EQ(left_over({"OTHER.DAT", "NEW.DAT"}), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace gm::tool::testing
