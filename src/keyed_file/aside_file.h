@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "keyed_file/file_layer.h"
+#include "keyed_file/file_path.h"
 
 namespace gm {
-
-// The infix of a keyed file's temporaries: `<name>.kftmp.` and eight hex
-// digits.
-inline constexpr std::string_view temporary_infix = ".kftmp";
 
 // Whether `name` (a bare name in a directory) is one of the temporaries of
 // the file named `target_base` there.

@@ -15,6 +15,10 @@ std::string directory_of(std::string_view path);
 // a fixed name is ever opened. A clash only costs another try.
 std::string unique_suffix();
 
+// The infix of a keyed file's temporaries: `<name>.kftmp.` and eight hex
+// digits.
+inline constexpr std::string_view temporary_infix = ".kftmp";
+
 // Whether `name` (a bare name in a directory) is `base`, then `infix`, then
 // a unique_suffix(): one of the temporaries written beside the file `base`.
 bool is_temporary_name(std::string_view base, std::string_view infix, std::string_view name);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "keyed_file/aside_file.h"
+#include "keyed_file/file_path.h"
 #include "memlet_store/control_file.h"
 #include "platform/file_printer.h"
 #include "records/work_record.h"
@@ -52,7 +52,7 @@ bool side_file_is(FileLayer& files, const SideFile& f, const FileInfo& file) {
 bool is_temporary(std::string_view name) {
   constexpr std::size_t tail = temporary_infix.size() + 9;  // the infix, a dot, eight hex digits
   return is_control_file_temporary(name) ||
-         (name.size() > tail && is_temporary_of(name.substr(0, name.size() - tail), name));
+         (name.size() > tail && is_temporary_name(name.substr(0, name.size() - tail), temporary_infix, name));
 }
 
 }  // namespace
