@@ -4,8 +4,8 @@
 
 #include "keyed_file/file_status.h"
 #include "records/calendar.h"
+#include "records/day_index.h"
 #include "records/listing_day.h"
-#include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
 #include "memlet_file/memlet_state.h"
 #include "records/field.h"
@@ -31,7 +31,7 @@ struct ListingState {
   // The days of the current listing, and which of them each memlet can
   // fall on at all.
   ListingDays listing_days;
-  ListingDayIndex day_index;
+  DayIndex day_index;
 
   // The work records of the walk not yet written, and the work file's last
   // status.

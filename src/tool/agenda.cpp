@@ -205,7 +205,11 @@ std::string agenda_first_line(std::string_view record) {
 }
 
 Agenda::Agenda(std::vector<AgendaDay> days, Century century)
-    : days_(std::move(days)), century_(century), index_(days_, century), store_(line_copy) {
+    : days_(std::move(days)), century_(century), store_(line_copy) {
+  // A memlet's two-digit year is one of the file's century: a day of
+  // another century has none.
+  for (const AgendaDay& d : days_)
+    index_.add(d.day, year_in_century(century, d.year) ? d.year - century_base(century) : -1);
   memlet_.fill(' ');
 }
 
@@ -216,7 +220,7 @@ void Agenda::add(std::string_view record) {
   std::string_view kept;
   bool plain = false, plain_head = false;
   int rank = 0;
-  for (const std::uint16_t i : index_.candidates(memlet_)) {
+  for (const DayIndex::Position i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
     if (!memlet_falls_on_year(memlet_, d.day, d.year, century_)) continue;
     if (kept.empty()) {
