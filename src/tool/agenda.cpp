@@ -1,7 +1,6 @@
 #include "tool/agenda.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +163,14 @@ class Output {
   char* p;  // where the next byte goes
 };
 
+// A year of 1000 to 9999 as its four digits.
+Field<4> year_digits(int year) {
+  Field<4> digits;
+  put_two_digits(digits.data(), year / 100);
+  put_two_digits(digits.data() + 2, year % 100);
+  return digits;
+}
+
 void put_number_and_time(std::string_view record, char* line) {
   gm::put_number_and_time(record.data(), record.data() + offsetof(MemletRecord, time_hour), line);
 }
@@ -171,28 +178,8 @@ void put_number_and_time(std::string_view record, char* line) {
 }  // namespace
 
 std::string agenda_heading(const AgendaDay& day) {
-  // The source of weekday, month, day and year; then leading blanks
-  // dropped and every run of blanks cut to one.
-  std::array<char, 30> source;
-  source.fill(' ');
-  const std::string_view weekday = weekday_heading_text(day.day.weekday_name.view());
-  const std::string_view month = month_name(two_digits(day.day.date_month.data()));
-  weekday.copy(source.data(), weekday.size());
-  month.copy(source.data() + 11, month.size());
-  source[22] = day.day.date_day[0] == '0' ? ' ' : day.day.date_day[0];
-  source[23] = day.day.date_day[1];
-  source[24] = ',';
-  const int year = day.year;
-  source[25] = static_cast<char>('0' + year / 1000 % 10);
-  source[26] = static_cast<char>('0' + year / 100 % 10);
-  source[27] = static_cast<char>('0' + year / 10 % 10);
-  source[28] = static_cast<char>('0' + year % 10);
-  std::string text(12, ' ');
-  text += "THINGS TO DO FOR ";
-  const std::size_t from = text.size();
-  text.resize(from + source.size());
-  text.resize(from + squeeze_blanks(source.data(), source.size(), text.data() + from));
-  return std::string(trim_right(text));
+  const ListingDay& d = day.day;
+  return std::string(trim_right(heading_text(d.weekday_name, d.date_month, d.date_day, year_digits(day.year)).view()));
 }
 
 std::string agenda_first_line(std::string_view record) {
@@ -361,10 +348,9 @@ void Agenda::write_brief(std::ostream& stream) {
     char* p = start;
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];
-      const char date[12] = {static_cast<char>('0' + d.year / 1000 % 10), static_cast<char>('0' + d.year / 100 % 10),
-                             static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
-                             '-', d.day.date_month[0], d.day.date_month[1], '-', d.day.date_day[0],
-                             d.day.date_day[1], ' ', ' '};
+      const Field<4> year = year_digits(d.year);
+      const char date[12] = {year[0], year[1], year[2], year[3], '-', d.day.date_month[0], d.day.date_month[1],
+                             '-', d.day.date_day[0], d.day.date_day[1], ' ', ' '};
       std::memcpy(p, date, sizeof date);
       p += sizeof date;
     }
