@@ -36,12 +36,6 @@ std::string_view description_line(std::string_view description, std::size_t k) {
   return description.substr(from, line_width);
 }
 
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // A description line of a record in the store is copied in one fixed
 // piece of this size: the store keeps this many readable bytes behind each
 // record, and the output keeps room for it.
@@ -92,12 +86,7 @@ char* put_short_text(char* p, const char* s, std::size_t n, bool plain) {
 // Line k (0-7) of a description, its trailing blanks dropped: the length
 // left of the line starting at description + k * 50.
 std::size_t trimmed_line_length(std::string_view description, std::size_t k) {
-  const std::size_t from = k * line_width;
-  if (from >= description.size()) return 0;
-  std::size_t n = std::min(line_width, description.size() - from);
-  const char* const s = description.data() + from;
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return n;
+  return trim_right(description_line(description, k)).size();
 }
 
 // The five time characters as a sort key that orders like the text.
@@ -312,9 +301,8 @@ void Agenda::write_report(std::ostream& stream) {
       // up to the first blank line or the eighth.
       std::size_t n = trimmed_line_length(description, 0);
       if (n == 0) {
-        std::size_t shown = text_column;
-        while (shown > 0 && prefix[shown - 1] == ' ') --shown;
-        p = put_short_text(p, prefix, shown, h.plain_head);
+        const std::string_view shown = trim_right(std::string_view(prefix, text_column));
+        p = put_short_text(p, prefix, shown.size(), h.plain_head);
       } else {
         // Number and time are the record's bytes too: a control byte there
         // goes out as its glyph, like any other.

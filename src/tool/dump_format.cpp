@@ -50,11 +50,6 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 std::string field_name(std::size_t field) {
   static constexpr const char* names[] = {"number", "time", "day field", "date"};
   return field < 4 ? names[field] : "description line " + std::to_string(field - 3);
