@@ -8,8 +8,8 @@
 #include "keyed_file/file_status.h"
 #include "keyed_file/keyed_file.h"
 #include "records/calendar.h"
+#include "records/day_index.h"
 #include "records/listing_day.h"
-#include "listing/listing_day_index.h"
 #include "listing/work_batch.h"
 #include "memlet_file/memlet_state.h"
 #include "records/field.h"
@@ -48,7 +48,7 @@ struct ListingState {
   // The days of the current listing, and which of them each memlet can
   // fall on at all.
   ListingDays listing_days;
-  ListingDayIndex day_index;
+  DayIndex day_index;
 
   // The work file, and the work records of the walk not yet written to it.
   WorkFile work_file;

@@ -41,6 +41,14 @@ void put_description_line(ListingRun s, int k, Field<74>& line) {
   std::memcpy(line.data() + 24, s.memlet.description_buffer.data() + 50 * (k - 1), 50);
 }
 
+// The heading's year: the century's two digits, then the work record's.
+Field<4> heading_year(const WorkRecord& work, Century century) {
+  Field<4> year;
+  std::memcpy(year.data(), century_digits(century).data(), 2);
+  std::memcpy(year.data() + 2, work.work_year.data(), 2);
+  return year;
+}
+
 }  // namespace
 
 void print_report(ListingRun s) {
@@ -122,30 +130,11 @@ void day_heading(ListingRun s, const WorkRecord& work) {
 }
 
 Field<29> compose_heading_date(const WorkRecord& work, Century century) {
-  Field<29> source;
-  std::string_view weekday = weekday_heading_text(work.weekday_name.view());
-  std::string_view month = month_name(two_digit_number(work.work_month.data()));
-  weekday.copy(source.data(), weekday.size());
-  month.copy(source.data() + 11, month.size());
-  source[22] = work.work_day[0] == '0' ? ' ' : work.work_day[0];
-  source[23] = work.work_day[1];
-  source[24] = ',';
-  std::memcpy(source.data() + 25, century_digits(century).data(), 2);
-  source[27] = work.work_year[0];
-  source[28] = work.work_year[1];
-
-  // Leading blanks dropped, every run of blanks cut to one.
-  Field<29> text;
-  squeeze_blanks(source.data(), source.width, text.data());
-  return text;
+  return heading_date_text(work.weekday_name, work.work_month, work.work_day, heading_year(work, century));
 }
 
 Field<58> heading_line(const WorkRecord& work, Century century) {
-  Field<58> line;
-  std::memcpy(line.data() + 12, "THINGS TO DO FOR ", 17);
-  const Field<29> date = compose_heading_date(work, century);
-  std::memcpy(line.data() + 29, date.data(), 29);
-  return line;
+  return heading_text(work.weekday_name, work.work_month, work.work_day, heading_year(work, century));
 }
 
 void put_number_and_time(const WorkRecord& work, Field<74>& detail_line) {

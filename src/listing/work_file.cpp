@@ -53,7 +53,7 @@ void select_memlets(ListingRun s) {
     return;
   }
   // Only the days the memlet can fall on are tested, in their order.
-  for (const std::uint8_t i : s.listing.day_index.candidates(s.memlet.current_memlet)) {
+  for (const DayIndex::Position i : s.listing.day_index.candidates(s.memlet.current_memlet)) {
     ListingDay& day = s.listing.listing_days[i];
     if (!day.in_use()) continue;
     if (memlet_falls_on(s.memlet.current_memlet, day) && !write_work_record(s, i)) {

@@ -7,6 +7,7 @@
 
 #include "keyed_file/file_path.h"
 #include "platform/cp437.h"
+#include "records/field.h"
 
 namespace gm {
 namespace {
@@ -116,7 +117,7 @@ RememberedName read_control_file(FileLayer& files) {
   line = line.substr(0, line.find_first_of("\r\n\x1a"));
   // A line that runs past what was read is far too long.
   const bool cut_off = line.size() == sizeof buffer;
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  line = trim_right(line);
   const std::string name = as_cp437(line);
   if (cut_off || std::any_of(line.begin(), line.end(), is_control_byte) || name.size() > Field<30>::width) {
     remembered.unusable = true;

@@ -7,9 +7,7 @@
 namespace gm {
 
 std::string_view trimmed_name(const Field<30>& memlet_file_name) {
-  std::string_view name = memlet_file_name.view();
-  const std::size_t last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+  return trim_right(memlet_file_name.view());
 }
 
 std::string memlet_file_path(FileLayer& files, const Field<30>& memlet_file_name) {

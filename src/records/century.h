@@ -64,7 +64,7 @@ constexpr std::uint16_t format_level_of(Century c) { return c == Century::c20 ? 
 constexpr bool memlet_year_accepted(Century c, std::string_view year) {
   if (year.size() != 2 || year[0] < '0' || year[0] > '9' || year[1] < '0' || year[1] > '9')
     return false;
-  return c == Century::c20 || year > "85";
+  return c == Century::c20 || year[0] > '8' || (year[0] == '8' && year[1] > '5');
 }
 
 // The years of a listing's range and of a purge date, as the lowest and the

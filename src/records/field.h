@@ -52,6 +52,12 @@ constexpr bool is_two_digits(const char* p) { return p[0] >= '0' && p[0] <= '9' 
 // date part left free, blanks).
 constexpr int two_digit_number(const char* p) { return is_two_digits(p) ? two_digits(p) : -1; }
 
+// Text without its trailing blanks: what a blank-padded field holds.
+constexpr std::string_view trim_right(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 // Takes a record read from a file into a record area of area_size bytes:
 // the stored bytes, and spaces for the rest of the area.
 inline void load_record(char* area, std::size_t area_size, std::string_view stored) {

@@ -14,6 +14,8 @@ namespace gm {
 inline constexpr std::string_view hour_below = "25";
 inline constexpr std::string_view minute_below = "60";
 constexpr bool time_part_accepted(std::string_view part, std::string_view below) {
+  // Two digits compare as their numbers, the order of their text.
+  if (part.size() == 2 && is_two_digits(part.data())) return two_digits(part.data()) < two_digits(below.data());
   return part >= "00" && part < below;
 }
 
@@ -21,7 +23,7 @@ constexpr bool weekday_accepted(std::string_view weekday) { return weekday_numbe
 constexpr bool week_accepted(char week) { return (week >= '1' && week <= '5') || week == '^'; }
 
 // A date part is "^^", or two digits above `above` and, when `below` is not
-// empty, below it.
+// empty, below it (the limits are two digits too).
 struct DatePartLimits {
   std::string_view above;
   std::string_view below;
@@ -31,15 +33,19 @@ inline constexpr DatePartLimits day_limits{"00", "32"};
 inline constexpr DatePartLimits year_limits{"85", ""};
 
 constexpr bool date_part_accepted(std::string_view part, DatePartLimits limits) {
-  if (part == "^^") return true;
-  if (part.size() != 2 || !is_two_digits(part.data())) return false;
-  return part > limits.above && (limits.below.empty() || part < limits.below);
+  if (part.size() != 2) return false;
+  if (part[0] == '^' && part[1] == '^') return true;
+  if (!is_two_digits(part.data())) return false;
+  // The part and the limits are two digits: their text order is the order
+  // of their numbers.
+  const int value = two_digits(part.data());
+  return value > two_digits(limits.above.data()) && (limits.below.empty() || value < two_digits(limits.below.data()));
 }
 
 // A memlet's year in a file of the century: "^^", or two digits above "85"
 // (century 19; the same as year_limits) or any two digits (century 20).
 constexpr bool date_year_accepted(std::string_view part, Century century) {
-  return part == "^^" || memlet_year_accepted(century, part);
+  return (part.size() == 2 && part[0] == '^' && part[1] == '^') || memlet_year_accepted(century, part);
 }
 
 }  // namespace gm

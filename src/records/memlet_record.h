@@ -28,6 +28,11 @@ struct MemletRecord {
   static constexpr std::size_t fixed_length = 29;
   static constexpr std::size_t max_length = 429;
 
+  // The time as stored, hour, separator and minute ("09:30", or blanks),
+  // and the day field, weekday and week ("MON2", or blanks).
+  std::string_view time() const { return std::string_view(bytes() + offsetof(MemletRecord, time_hour), 5); }
+  std::string_view day_field() const { return std::string_view(bytes() + offsetof(MemletRecord, weekday), 4); }
+
   char* bytes() { return reinterpret_cast<char*>(this); }
   const char* bytes() const { return reinterpret_cast<const char*>(this); }
   void fill(char ch) { std::memset(bytes(), ch, max_length); }
@@ -44,7 +49,9 @@ struct MemletRecord {
 
 static_assert(sizeof(MemletRecord) == MemletRecord::max_length);
 static_assert(offsetof(MemletRecord, time_hour) == 6);
+static_assert(offsetof(MemletRecord, time_minute) == 9);
 static_assert(offsetof(MemletRecord, weekday) == 11);
+static_assert(offsetof(MemletRecord, week_of_month) == 14);
 static_assert(offsetof(MemletRecord, date_month) == 15);
 static_assert(offsetof(MemletRecord, reserved) == 21);
 static_assert(offsetof(MemletRecord, description_length) == 26);

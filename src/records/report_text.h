@@ -1,11 +1,12 @@
 #pragma once
 // The pieces of the report by day that the listing and the companion tool's
-// agenda compose alike: the words of a heading's date, blanks squeezed out
-// of it, and a detail line's number and time.
+// agenda compose alike: a day's heading, and a detail line's number and
+// time.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
+#include "records/field.h"
 #include "records/memlet_record.h"
 
 namespace gm {
@@ -42,6 +43,38 @@ inline std::size_t squeeze_blanks(const char* source, std::size_t n, char* out) 
     out[written++] = ch;
   }
   return written;
+}
+
+// The date of a day's heading, 29 characters: the weekday's word and the
+// month's, the day without a leading zero, a comma and the year's four
+// characters, leading blanks dropped and every run of blanks cut to one:
+// "FRIDAY, JANUARY 15,2027" and blanks.
+inline Field<29> heading_date_text(const Field<3>& weekday_name, const Field<2>& month, const Field<2>& day,
+                                   const Field<4>& year) {
+  Field<29> source;
+  const std::string_view weekday = weekday_heading_text(weekday_name.view());
+  const std::string_view month_text = month_name(two_digit_number(month.data()));
+  weekday.copy(source.data(), weekday.size());
+  month_text.copy(source.data() + 11, month_text.size());
+  source[22] = day[0] == '0' ? ' ' : day[0];
+  source[23] = day[1];
+  source[24] = ',';
+  std::memcpy(source.data() + 25, year.data(), year.width);
+  Field<29> text;
+  squeeze_blanks(source.data(), source.width, text.data());
+  return text;
+}
+
+// A day's heading: twelve blanks, "THINGS TO DO FOR " and the date text,
+// 58 characters.
+inline Field<58> heading_text(const Field<3>& weekday_name, const Field<2>& month, const Field<2>& day,
+                              const Field<4>& year) {
+  constexpr std::string_view words = "THINGS TO DO FOR ";
+  Field<58> line;
+  words.copy(line.data() + 12, words.size());
+  const Field<29> date = heading_date_text(weekday_name, month, day, year);
+  std::memcpy(line.data() + 12 + words.size(), date.data(), date.width);
+  return line;
 }
 
 // A detail line's number and time from a six-digit number and a five-byte

@@ -1,7 +1,6 @@
 #include "tool/agenda.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -35,12 +34,6 @@ std::string_view description_line(std::string_view description, std::size_t k) {
   const std::size_t from = k * line_width;
   if (from >= description.size()) return {};
   return description.substr(from, line_width);
-}
-
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // A description line of a record in the store is copied in one fixed
@@ -93,12 +86,7 @@ char* put_short_text(char* p, const char* s, std::size_t n, bool plain) {
 // Line k (0-7) of a description, its trailing blanks dropped: the length
 // left of the line starting at description + k * 50.
 std::size_t trimmed_line_length(std::string_view description, std::size_t k) {
-  const std::size_t from = k * line_width;
-  if (from >= description.size()) return 0;
-  std::size_t n = std::min(line_width, description.size() - from);
-  const char* const s = description.data() + from;
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return n;
+  return trim_right(description_line(description, k)).size();
 }
 
 // The five time characters as a sort key that orders like the text.
@@ -164,6 +152,14 @@ class Output {
   char* p;  // where the next byte goes
 };
 
+// A year of 1000 to 9999 as its four digits.
+Field<4> year_digits(int year) {
+  Field<4> digits;
+  put_two_digits(digits.data(), year / 100);
+  put_two_digits(digits.data() + 2, year % 100);
+  return digits;
+}
+
 void put_number_and_time(std::string_view record, char* line) {
   gm::put_number_and_time(record.data(), record.data() + offsetof(MemletRecord, time_hour), line);
 }
@@ -171,28 +167,8 @@ void put_number_and_time(std::string_view record, char* line) {
 }  // namespace
 
 std::string agenda_heading(const AgendaDay& day) {
-  // The source of weekday, month, day and year; then leading blanks
-  // dropped and every run of blanks cut to one.
-  std::array<char, 30> source;
-  source.fill(' ');
-  const std::string_view weekday = weekday_heading_text(day.day.weekday_name.view());
-  const std::string_view month = month_name(two_digits(day.day.date_month.data()));
-  weekday.copy(source.data(), weekday.size());
-  month.copy(source.data() + 11, month.size());
-  source[22] = day.day.date_day[0] == '0' ? ' ' : day.day.date_day[0];
-  source[23] = day.day.date_day[1];
-  source[24] = ',';
-  const int year = day.year;
-  source[25] = static_cast<char>('0' + year / 1000 % 10);
-  source[26] = static_cast<char>('0' + year / 100 % 10);
-  source[27] = static_cast<char>('0' + year / 10 % 10);
-  source[28] = static_cast<char>('0' + year % 10);
-  std::string text(12, ' ');
-  text += "THINGS TO DO FOR ";
-  const std::size_t from = text.size();
-  text.resize(from + source.size());
-  text.resize(from + squeeze_blanks(source.data(), source.size(), text.data() + from));
-  return std::string(trim_right(text));
+  const ListingDay& d = day.day;
+  return std::string(trim_right(heading_text(d.weekday_name, d.date_month, d.date_day, year_digits(day.year)).view()));
 }
 
 std::string agenda_first_line(std::string_view record) {
@@ -205,7 +181,11 @@ std::string agenda_first_line(std::string_view record) {
 }
 
 Agenda::Agenda(std::vector<AgendaDay> days, Century century)
-    : days_(std::move(days)), century_(century), index_(days_, century), store_(line_copy) {
+    : days_(std::move(days)), century_(century), store_(line_copy) {
+  // A memlet's two-digit year is one of the file's century: a day of
+  // another century has none.
+  for (const AgendaDay& d : days_)
+    index_.add(d.day, year_in_century(century, d.year) ? d.year - century_base(century) : -1);
   memlet_.fill(' ');
 }
 
@@ -216,7 +196,7 @@ void Agenda::add(std::string_view record) {
   std::string_view kept;
   bool plain = false, plain_head = false;
   int rank = 0;
-  for (const std::uint16_t i : index_.candidates(memlet_)) {
+  for (const DayIndex::Position i : index_.candidates(memlet_)) {
     const AgendaDay& d = days_[i];
     if (!memlet_falls_on_year(memlet_, d.day, d.year, century_)) continue;
     if (kept.empty()) {
@@ -321,9 +301,8 @@ void Agenda::write_report(std::ostream& stream) {
       // up to the first blank line or the eighth.
       std::size_t n = trimmed_line_length(description, 0);
       if (n == 0) {
-        std::size_t shown = text_column;
-        while (shown > 0 && prefix[shown - 1] == ' ') --shown;
-        p = put_short_text(p, prefix, shown, h.plain_head);
+        const std::string_view shown = trim_right(std::string_view(prefix, text_column));
+        p = put_short_text(p, prefix, shown.size(), h.plain_head);
       } else {
         // Number and time are the record's bytes too: a control byte there
         // goes out as its glyph, like any other.
@@ -357,10 +336,9 @@ void Agenda::write_brief(std::ostream& stream) {
     char* p = start;
     if (dated) {
       const AgendaDay& d = days_[h.key >> 40];
-      const char date[12] = {static_cast<char>('0' + d.year / 1000 % 10), static_cast<char>('0' + d.year / 100 % 10),
-                             static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
-                             '-', d.day.date_month[0], d.day.date_month[1], '-', d.day.date_day[0],
-                             d.day.date_day[1], ' ', ' '};
+      const Field<4> year = year_digits(d.year);
+      const char date[12] = {year[0], year[1], year[2], year[3], '-', d.day.date_month[0], d.day.date_month[1],
+                             '-', d.day.date_day[0], d.day.date_day[1], ' ', ' '};
       std::memcpy(p, date, sizeof date);
       p += sizeof date;
     }

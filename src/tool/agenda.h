@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/agenda_day_index.h"
+#include "records/day_index.h"
 #include "tool/agenda_days.h"
 #include "tool/record_store.h"
 
@@ -52,7 +52,7 @@ class Agenda {
 
   std::vector<AgendaDay> days_;
   Century century_;
-  AgendaDayIndex index_;
+  DayIndex index_;
   MemletRecord memlet_;
   RecordStore store_;
   std::uint32_t kept_ = 0;

@@ -1,12 +1,14 @@
 #include "tool/dump_format.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "records/memlet_record.h"
 #include "platform/cp437.h"
+#include "records/field.h"
 #include "records/field_rules.h"
+#include "records/memlet_record.h"
 #include "tool/memlet_check.h"
 #include "tool/text_scan.h"
 
@@ -15,34 +17,86 @@ namespace {
 
 constexpr std::size_t line_width = 50;
 constexpr std::size_t description_lines = 8;
-constexpr std::size_t fields_per_line = 4 + description_lines;
+// A line's fields: number, time, day field and date, then the description lines.
+constexpr std::size_t head_fields = 4;
+constexpr std::size_t fields_per_line = head_fields + description_lines;
 constexpr char hex[] = "0123456789ABCDEF";
 
-// Whether two characters are digits making a number from low to high.
-bool two_digits_within(const char* p, int low, int high) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
-  const int v = (p[0] - '0') * 10 + (p[1] - '0');
-  return v >= low && v <= high;
+std::string field_name(std::size_t field) {
+  static constexpr const char* names[head_fields] = {"number", "time", "day field", "date"};
+  return field < head_fields ? names[field] : "description line " + std::to_string(field - head_fields + 1);
 }
 
-// The common forms of a record's fixed fields, looked at in their places:
-// a record that passes is one the full check passes too. Anything else
-// goes to the full check, which decides and names the problem.
-bool common_fixed_fields(const char* r, Century century) {
-  for (int i = 0; i < 6; ++i)
-    if (r[i] < '0' || r[i] > '9') return false;
-  if (std::memcmp(r, "000000", 6) == 0) return false;
-  if (std::memcmp(r + 6, "     ", 5) != 0 &&
-      !(r[8] == ':' && two_digits_within(r + 6, 0, 24) && two_digits_within(r + 9, 0, 59)))
-    return false;
-  if (std::memcmp(r + 11, "    ", 4) != 0 &&
-      !(weekday_number_of(std::string_view(r + 11, 3)) != 0 && week_accepted(r[14])))
-    return false;
-  auto part = [](const char* p, int low, int high) {
-    return (p[0] == '^' && p[1] == '^') || two_digits_within(p, low, high);
-  };
-  return part(r + 15, 1, 12) && part(r + 17, 1, 31) && part(r + 19, century == Century::c20 ? 0 : 86, 99);
+// Line k (0-7) of a description, empty past its end.
+std::string_view description_line(std::string_view description, std::size_t k) {
+  const std::size_t from = k * line_width;
+  return from < description.size() ? description.substr(from, line_width) : std::string_view();
 }
+
+// ---- Writing a line
+
+// The fields of a record whose every byte is written as it is, copied whole
+// into a line of the longest such length.
+class CopiedFields {
+ public:
+  void field(std::string_view bytes) {
+    std::memcpy(p_, bytes.data(), bytes.size());
+    p_ += bytes.size();
+  }
+  void mark(char c) { *p_++ = c; }
+  std::string_view line() const { return std::string_view(line_, static_cast<std::size_t>(p_ - line_)); }
+
+ private:
+  char line_[6 + 5 + 4 + 8 + head_fields - 1 + description_lines * (1 + line_width)];
+  char* p_ = line_;
+};
+
+// The fields of any record, each byte in its dump form.
+class EscapedFields {
+ public:
+  explicit EscapedFields(std::string& out) : out_(out) {}
+  void field(std::string_view bytes) { append_escaped(out_, bytes); }
+  void mark(char c) { out_ += c; }
+
+ private:
+  std::string& out_;
+};
+
+// Whether a time or a day field (at most five characters) is left blank.
+bool blank(std::string_view bytes) { return std::memcmp(bytes.data(), "     ", bytes.size()) == 0; }
+
+template <typename Fields>
+void field_or_dash(Fields& out, std::string_view bytes) {
+  if (blank(bytes)) {
+    out.mark('-');
+  } else {
+    out.field(bytes);
+  }
+}
+
+// The layout of a dump line: the number, the time and the day field ("-"
+// when blank), the date as MM/DD/YY and the eight description lines, each
+// without its trailing blanks, separated by tabs.
+template <typename Fields>
+void lay_out(const MemletRecord& fixed, std::string_view description, Fields& out) {
+  out.field(fixed.memlet_number.view());
+  out.mark('\t');
+  field_or_dash(out, fixed.time());
+  out.mark('\t');
+  field_or_dash(out, fixed.day_field());
+  out.mark('\t');
+  out.field(fixed.date_month.view());
+  out.mark('/');
+  out.field(fixed.date_day.view());
+  out.mark('/');
+  out.field(fixed.date_year.view());
+  for (std::size_t k = 0; k < description_lines; ++k) {
+    out.mark('\t');
+    out.field(trim_right(description_line(description, k)));
+  }
+}
+
+// ---- Reading a line
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -50,51 +104,186 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+// A line's fields as they are read: the four before the description as
+// given (up to head_room bytes of each), the description lines straight
+// into their places in a record's description area.
+struct ReadFields {
+  static constexpr std::size_t head_room = 8;
+  char head[head_fields][head_room];
+  std::size_t length[fields_per_line] = {};
+  bool too_long[fields_per_line] = {};
+  bool escaped_byte = false;  // a byte came from an escape: the full check looks
+
+  std::string_view head_field(std::size_t f) const { return std::string_view(head[f], length[f]); }
+  // Whether head field f is given whole and is text.
+  bool head_is(std::size_t f, std::string_view text) const { return !too_long[f] && head_field(f) == text; }
+  bool head_has_length(std::size_t f, std::size_t n) const { return !too_long[f] && length[f] == n; }
+};
+
+// What a byte that ends a plain run stands for: the byte, and how many of
+// the line's bytes it takes; or, taking none, the problem, to follow the
+// field's name.
+struct SpecialByte {
+  char byte = 0;
+  std::size_t taken = 0;
+  bool escaped = false;
+  std::string problem;
+};
+
+// The escape at `at`: "\\", "\t" or "\xHH".
+SpecialByte read_escape(std::string_view line, std::size_t at) {
+  const std::string_view e = line.substr(at + 1, 3);
+  if (!e.empty() && (e[0] == '\\' || e[0] == 't')) return {e[0] == 't' ? '\t' : '\\', 2, true, {}};
+  if (e.size() == 3 && e[0] == 'x' && hex_value(e[1]) >= 0 && hex_value(e[2]) >= 0)
+    return {static_cast<char>(hex_value(e[1]) * 16 + hex_value(e[2])), 4, true, {}};
+  return {0, 0, false, " has a bad escape"};
 }
 
-std::string field_name(std::size_t field) {
-  static constexpr const char* names[] = {"number", "time", "day field", "date"};
-  return field < 4 ? names[field] : "description line " + std::to_string(field - 3);
+// The UTF-8 character at `at`, which must have a code page 437 form.
+SpecialByte read_character(std::string_view line, std::size_t at) {
+  char32_t cp = 0;
+  std::size_t used = 0;
+  if (!decode_utf8(line.substr(at), cp, used))
+    return {0, 0, false, " is not valid UTF-8 (at byte " + std::to_string(at + 1) + ")"};
+  const int mapped = unicode_to_cp437(cp);
+  if (mapped != 0) return {static_cast<char>(mapped), used, false, {}};
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  // A C1 control character is named by its code alone, never sent.
+  const std::string shown = cp < 0xA0 ? "" : "\"" + std::string(line.substr(at, used)) + "\" ";
+  return {0, 0, false, ": the character " + shown + "(" + code + ") has no code page 437 form"};
 }
 
-// A record whose every byte is written as it is: its fields are copied
-// whole into the line, without a look at each byte.
-void append_clean_line(std::string& out, std::string_view record) {
-  char line[16 + 8 * (1 + line_width) + 16];
-  char* p = line;
-  const char* r = record.data();
-  std::memcpy(p, r, 6);
-  p += 6;
-  *p++ = '\t';
-  if (std::memcmp(r + 6, "     ", 5) == 0) {
-    *p++ = '-';
-  } else {
-    std::memcpy(p, r + 6, 5);
-    p += 5;
+SpecialByte read_special(std::string_view line, std::size_t at, int version) {
+  const auto c = static_cast<unsigned char>(line[at]);
+  if (c == '\\') return read_escape(line, at);
+  if (c < 128 || version == 1) return {0, 0, false, " has a raw control byte"};
+  return read_character(line, at);
+}
+
+std::string field_count_problem(std::size_t fields) {
+  return std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
+}
+
+// One pass over a line: each run of plain bytes is found by a scan and
+// copied whole to its place; only the bytes that end a run are looked at
+// one by one. False with the first problem, in the order of the line.
+bool read_fields(std::string_view line, int version, ReadFields& f, char* description, std::string& problem) {
+  // The field being read, kept apart from f so that it stays in registers
+  // while bytes are copied.
+  std::size_t field = 0, length = 0, room = ReadFields::head_room;
+  bool too_long = false;
+  char* dest = f.head[0];
+  auto put = [&](const char* from, std::size_t count) {
+    const std::size_t fits = std::min(count, room - length);
+    std::memcpy(dest + length, from, fits);
+    length += fits;
+    too_long = too_long || fits < count;
+  };
+  auto end_field = [&] {
+    f.length[field] = length;
+    f.too_long[field] = too_long;
+  };
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* p = begin;;) {
+    const char* const run = next_special<true>(p, end);
+    put(p, static_cast<std::size_t>(run - p));
+    p = run;
+    if (p == end) break;
+    if (*p == '\t') {
+      end_field();
+      if (++field == fields_per_line)
+        return problem = field_count_problem(static_cast<std::size_t>(std::count(begin, end, '\t')) + 1), false;
+      const bool head = field < head_fields;
+      dest = head ? f.head[field] : description + (field - head_fields) * line_width;
+      room = head ? ReadFields::head_room : line_width;
+      length = 0;
+      too_long = false;
+      ++p;
+      continue;
+    }
+    const SpecialByte s = read_special(line, static_cast<std::size_t>(p - begin), version);
+    if (s.taken == 0) return problem = field_name(field) + s.problem, false;
+    f.escaped_byte = f.escaped_byte || s.escaped;
+    put(&s.byte, 1);
+    p += s.taken;
   }
-  *p++ = '\t';
-  if (std::memcmp(r + 11, "    ", 4) == 0) {
-    *p++ = '-';
-  } else {
-    std::memcpy(p, r + 11, 4);
-    p += 4;
-  }
-  *p++ = '\t';
-  p[0] = r[15], p[1] = r[16], p[2] = '/', p[3] = r[17], p[4] = r[18], p[5] = '/', p[6] = r[19], p[7] = r[20];
-  p += 8;
-  const std::string_view description = record.substr(MemletRecord::fixed_length);
+  end_field();
+  if (field + 1 == fields_per_line) return true;
+  problem = field_count_problem(field + 1);
+  return false;
+}
+
+// The forms of the fields before the description, and the description
+// lines' lengths.
+bool forms_given(const ReadFields& f, std::string& problem) {
+  if (!f.head_has_length(0, 6)) return problem = "number is not six characters", false;
+  if (!f.head_is(1, "-") && !f.head_has_length(1, 5)) return problem = "time is not \"-\" or HH:MM", false;
+  if (!f.head_is(2, "-") && !f.head_has_length(2, 4))
+    return problem = "day field is not \"-\" or four characters", false;
+  if (!f.head_has_length(3, 8) || f.head[3][2] != '/' || f.head[3][5] != '/')
+    return problem = "date is not MM/DD/YY", false;
   for (std::size_t k = 0; k < description_lines; ++k) {
-    *p++ = '\t';
-    const std::size_t from = k * line_width;
-    if (from >= description.size()) continue;
-    const std::string_view text = trim_right(description.substr(from, line_width));
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
+    if (f.too_long[head_fields + k]) {
+      problem = "description line " + std::to_string(k + 1) + " is longer than 50 characters";
+      return false;
+    }
   }
-  out.append(line, static_cast<std::size_t>(p - line));
+  return true;
+}
+
+// The fields before the description, read back into their places.
+void put_fixed_fields(const ReadFields& f, MemletRecord& m) {
+  std::memcpy(m.memlet_number.data(), f.head[0], m.memlet_number.width);
+  if (!f.head_is(1, "-")) std::memcpy(m.bytes() + offsetof(MemletRecord, time_hour), f.head[1], 5);
+  if (!f.head_is(2, "-")) std::memcpy(m.bytes() + offsetof(MemletRecord, weekday), f.head[2], 4);
+  const char* const date = f.head[3];  // MM/DD/YY
+  std::memcpy(m.date_month.data(), date, 2);
+  std::memcpy(m.date_day.data(), date + 3, 2);
+  std::memcpy(m.date_year.data(), date + 6, 2);
+}
+
+// The description's length: up to the last line given that holds
+// anything, its trailing blanks dropped (the lines are blank past what
+// they were given).
+std::size_t description_length(const ReadFields& f, const Field<400>& description) {
+  for (std::size_t k = description_lines; k-- > 0;) {
+    if (f.length[head_fields + k] > 0)
+      return trim_right(std::string_view(description.data(), k * line_width + f.length[head_fields + k])).size();
+  }
+  return 0;
+}
+
+// The common forms of a record's fixed fields, by the rules the entry
+// screens keep: a record that passes is one the full check passes too.
+// Anything else goes to the full check, which decides and names the
+// problem.
+bool common_fixed_fields(const MemletRecord& m, Century century) {
+  const char* const number = m.memlet_number.data();
+  if (!(is_two_digits(number) && is_two_digits(number + 2) && is_two_digits(number + 4)) ||
+      std::memcmp(number, control_record_key.data(), memlet_key_length) == 0)
+    return false;
+  const bool time_ok = blank(m.time()) ||
+                       (m.time_separator[0] == ':' && is_two_digits(m.time_hour.data()) &&
+                        time_part_accepted(m.time_hour.view(), hour_below) && is_two_digits(m.time_minute.data()) &&
+                        time_part_accepted(m.time_minute.view(), minute_below));
+  const bool day_ok = blank(m.day_field()) || (weekday_accepted(m.weekday.view()) && week_accepted(m.week_of_month[0]));
+  return time_ok && day_ok && date_part_accepted(m.date_month.view(), month_limits) &&
+         date_part_accepted(m.date_day.view(), day_limits) && date_year_accepted(m.date_year.view(), century);
+}
+
+// The record's fields as the entry screens store them, or every problem.
+bool fields_accepted(const std::string& record, const MemletRecord& m, bool escaped_byte, Century century,
+                     std::string& problem) {
+  // Without an escape the description holds no control byte, and its
+  // length field, reserved blanks and last character were made here.
+  if (!escaped_byte && common_fixed_fields(m, century)) return true;
+  const std::vector<std::string> problems = check_memlet_record(record, century);
+  if (problems.empty()) return true;
+  problem = problems.front();
+  for (std::size_t i = 1; i < problems.size(); ++i) problem += "; " + problems[i];
+  return false;
 }
 
 }  // namespace
@@ -135,29 +324,18 @@ std::string dump_header(std::string_view last_number, Century century) {
 }
 
 void append_dump_line(std::string& line, std::string_view record) {
+  MemletRecord fixed;
+  std::memcpy(fixed.bytes(), record.data(), MemletRecord::fixed_length);
+  const std::string_view description = record.substr(MemletRecord::fixed_length);
   // One look at every byte decides whether any needs escaping.
   const char* const end = record.data() + record.size();
-  if (next_special<true>(record.data(), end) == end) return append_clean_line(line, record);
-
-  const std::string_view time = record.substr(6, 5);
-  const std::string_view day_field = record.substr(11, 4);
-  append_escaped(line, record.substr(0, 6));
-  line += '\t';
-  if (time == "     ") line += '-'; else append_escaped(line, time);
-  line += '\t';
-  if (day_field == "    ") line += '-'; else append_escaped(line, day_field);
-  line += '\t';
-  append_escaped(line, record.substr(15, 2));
-  line += '/';
-  append_escaped(line, record.substr(17, 2));
-  line += '/';
-  append_escaped(line, record.substr(19, 2));
-  const std::string_view description = record.substr(MemletRecord::fixed_length);
-  for (std::size_t k = 0; k < description_lines; ++k) {
-    line += '\t';
-    const std::size_t from = k * line_width;
-    if (from >= description.size()) continue;
-    append_escaped(line, trim_right(description.substr(from, line_width)));
+  if (next_special<true>(record.data(), end) == end) {
+    CopiedFields copied;
+    lay_out(fixed, description, copied);
+    line += copied.line();
+  } else {
+    EscapedFields escaped(line);
+    lay_out(fixed, description, escaped);
   }
 }
 
@@ -205,143 +383,16 @@ bool parse_dump_header(std::string_view line, DumpHeader& header, std::string& p
 
 bool parse_dump_line(std::string_view line, int version, std::string& record, std::string& problem,
                      Century century) {
-  // One pass over the line: each run of plain bytes is found by a scan and
-  // copied whole to its place, the description lines straight into the
-  // record's description area; only the bytes that end a run are looked at
-  // one by one.
-  char area[MemletRecord::max_length];
-  char* const description = area + MemletRecord::fixed_length;
-  char head[4][8];
-  std::size_t length[fields_per_line] = {};
-  bool too_long[fields_per_line] = {};
-  bool escaped_byte = false;  // a byte came from an escape: the full check looks
-  std::size_t field = 0;
-  char* dest = head[0];
-  std::size_t room = sizeof head[0];
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  const char* p = begin;
-  for (;;) {
-    const char* const run = next_special<true>(p, end);
-    const auto count = static_cast<std::size_t>(run - p);
-    const std::size_t fits = count <= room - length[field] ? count : room - length[field];
-    std::memcpy(dest + length[field], p, fits);
-    length[field] += fits;
-    if (fits < count) too_long[field] = true;
-    if (run == end) break;
-    p = run;
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\t') {
-      // A description line given before the last is blank to its end.
-      if (field >= 4) std::memset(dest + length[field], ' ', room - length[field]);
-      if (++field == fields_per_line) {
-        std::size_t fields = 1;
-        for (char ch : line) fields += ch == '\t';
-        problem = std::to_string(fields) + " fields, not " + std::to_string(fields_per_line);
-        return false;
-      }
-      dest = field < 4 ? head[field] : description + (field - 4) * line_width;
-      room = field < 4 ? sizeof head[0] : line_width;
-      ++p;
-      continue;
-    }
-    const auto i = static_cast<std::size_t>(p - begin);
-    char byte;
-    if (c == '\\') {
-      const char e = p + 1 < end ? p[1] : '\0';
-      if (e == '\\') {
-        byte = '\\', p += 2;
-      } else if (e == 't') {
-        byte = '\t', p += 2;
-      } else if (e == 'x' && end - p > 3 && hex_value(p[2]) >= 0 && hex_value(p[3]) >= 0) {
-        byte = static_cast<char>(hex_value(p[2]) * 16 + hex_value(p[3])), p += 4;
-      } else {
-        problem = field_name(field) + " has a bad escape";
-        return false;
-      }
-      escaped_byte = true;
-    } else if (c < 128 || version == 1) {
-      problem = field_name(field) + " has a raw control byte";
-      return false;
-    } else {
-      char32_t cp = 0;
-      std::size_t used = 0;
-      if (!decode_utf8(line.substr(i), cp, used)) {
-        problem = field_name(field) + " is not valid UTF-8 (at byte " + std::to_string(i + 1) + ")";
-        return false;
-      }
-      const int mapped = unicode_to_cp437(cp);
-      if (mapped == 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-        // A C1 control character is named by its code alone, never sent.
-        const std::string shown = cp < 0xA0 ? "" : "\"" + std::string(line.substr(i, used)) + "\" ";
-        problem = field_name(field) + ": the character " + shown + "(" + code + ") has no code page 437 form";
-        return false;
-      }
-      byte = static_cast<char>(mapped);
-      p += used;
-    }
-    if (length[field] < room) {
-      dest[length[field]++] = byte;
-    } else {
-      too_long[field] = true;
-    }
-  }
-  if (field + 1 != fields_per_line) {
-    problem = std::to_string(field + 1) + " fields, not " + std::to_string(fields_per_line);
-    return false;
-  }
-
-  auto head_is = [&](std::size_t f, std::string_view text) {
-    return !too_long[f] && std::string_view(head[f], length[f]) == text;
-  };
-  if (too_long[0] || length[0] != 6) return problem = "number is not six characters", false;
-  const bool no_time = head_is(1, "-"), no_day = head_is(2, "-");
-  if (!no_time && (too_long[1] || length[1] != 5)) return problem = "time is not \"-\" or HH:MM", false;
-  if (!no_day && (too_long[2] || length[2] != 4))
-    return problem = "day field is not \"-\" or four characters", false;
-  if (too_long[3] || length[3] != 8 || head[3][2] != '/' || head[3][5] != '/')
-    return problem = "date is not MM/DD/YY", false;
-  for (std::size_t k = 0; k < description_lines; ++k) {
-    if (too_long[4 + k]) {
-      problem = "description line " + std::to_string(k + 1) + " is longer than 50 characters";
-      return false;
-    }
-  }
-
-  char* r = area;
-  std::memcpy(r, head[0], 6);
-  std::memcpy(r + 6, no_time ? "     " : head[1], 5);
-  std::memcpy(r + 11, no_day ? "    " : head[2], 4);
-  r[15] = head[3][0], r[16] = head[3][1], r[17] = head[3][3], r[18] = head[3][4], r[19] = head[3][6],
-  r[20] = head[3][7];
-  std::memcpy(r + 21, "     ", 5);
-  // The description ends with the last line given that holds anything,
-  // its trailing blanks dropped; the lines before it were padded above.
-  std::size_t used = 0;
-  for (std::size_t k = description_lines; k-- > 0;) {
-    if (length[4 + k] > 0) {
-      used = k * line_width + length[4 + k];
-      break;
-    }
-  }
-  while (used > 0 && description[used - 1] == ' ') --used;
+  MemletRecord m;  // blanks: a field given short is blank to its end
+  ReadFields fields;
+  if (!read_fields(line, version, fields, m.description.data(), problem)) return false;
+  if (!forms_given(fields, problem)) return false;
+  put_fixed_fields(fields, m);
+  const std::size_t used = description_length(fields, m.description);
   if (used == 0) return problem = "the description is empty", false;
-  r[26] = static_cast<char>('0' + used / 100);
-  r[27] = static_cast<char>('0' + used / 10 % 10);
-  r[28] = static_cast<char>('0' + used % 10);
-  record.assign(area, MemletRecord::fixed_length + used);
-  // Without an escape the description holds no control byte, and its
-  // length field, reserved blanks and last character were made here.
-  if (!escaped_byte && common_fixed_fields(area, century)) return true;
-  const std::vector<std::string> problems = check_memlet_record(record, century);
-  if (!problems.empty()) {
-    problem = problems.front();
-    for (std::size_t i = 1; i < problems.size(); ++i) problem += "; " + problems[i];
-    return false;
-  }
-  return true;
+  put_description_length(m.description_length, static_cast<int>(used));
+  record.assign(m.bytes(), MemletRecord::fixed_length + used);
+  return fields_accepted(record, m, fields.escaped_byte, century, problem);
 }
 
 }  // namespace gm::tool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "records/field.h"
 #include "records/memlet_falls_on.h"
 #include "platform/cp437.h"
 #include "tool/tool_commands.h"
@@ -169,8 +170,7 @@ std::optional<std::string> ics_event(const MemletRecord& m, const IcsCalendar& c
   for (int k = 0; k < 8; ++k) {
     const std::size_t from = static_cast<std::size_t>(k) * 50;
     if (from >= description.size()) break;
-    std::string_view line = description.substr(from, 50);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    const std::string_view line = trim_right(description.substr(from, 50));
     lines[k] = std::string(line);
     if (!line.empty()) last_line = k + 1;
   }

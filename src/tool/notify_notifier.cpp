@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "records/field.h"
 
 namespace gm::tool {
 
@@ -72,7 +73,7 @@ Announcement Notifier::announcement(const Occurrence& o, bool late) const {
   }
   a.number = r.substr(0, 6);
   std::string_view line = std::string_view(r).substr(std::min(r.size(), MemletRecord::fixed_length), 50);
-  line = line.substr(0, line.find_last_not_of(' ') + 1);
+  line = trim_right(line);
   a.text = cp437_to_utf8(line);
   a.late = late;
   return a;
