@@ -22,24 +22,22 @@ constexpr bool time_part_accepted(std::string_view part, std::string_view below)
 constexpr bool weekday_accepted(std::string_view weekday) { return weekday_number_of(weekday) != 0; }
 constexpr bool week_accepted(char week) { return (week >= '1' && week <= '5') || week == '^'; }
 
-// A date part is "^^", or two digits above `above` and, when `below` is not
-// empty, below it (the limits are two digits too).
+// A date part is "^^", or two digits above `above` and below `below`: as
+// text, "00" < part < "13" for a month; for two digits the order of their
+// numbers.
 struct DatePartLimits {
-  std::string_view above;
-  std::string_view below;
+  int above;
+  int below;
 };
-inline constexpr DatePartLimits month_limits{"00", "13"};
-inline constexpr DatePartLimits day_limits{"00", "32"};
-inline constexpr DatePartLimits year_limits{"85", ""};
+inline constexpr DatePartLimits month_limits{0, 13};
+inline constexpr DatePartLimits day_limits{0, 32};
+inline constexpr DatePartLimits year_limits{85, 100};
 
 constexpr bool date_part_accepted(std::string_view part, DatePartLimits limits) {
   if (part.size() != 2) return false;
   if (part[0] == '^' && part[1] == '^') return true;
-  if (!is_two_digits(part.data())) return false;
-  // The part and the limits are two digits: their text order is the order
-  // of their numbers.
-  const int value = two_digits(part.data());
-  return value > two_digits(limits.above.data()) && (limits.below.empty() || value < two_digits(limits.below.data()));
+  const int value = two_digit_number(part.data());  // -1 unless two digits
+  return value > limits.above && value < limits.below;
 }
 
 // A memlet's year in a file of the century: "^^", or two digits above "85"

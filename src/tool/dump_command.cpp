@@ -25,6 +25,7 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
   text += dump_header(control_last_number(record), century_of_control_record(record));
   text += '\n';
   int skipped = 0;
+  DumpLineWriter writer;
   (void)file.start_greater(control_record_key);
   while (file.read_next(record).ok()) {
     if (record.size() < MemletRecord::fixed_length) {
@@ -34,7 +35,7 @@ int run_dump(FileLayer& files, const std::string& path, std::ostream& out, std::
       ++skipped;
       continue;
     }
-    append_dump_line(text, record);
+    writer.append(text, record);
     text += '\n';
     if (text.size() > (1 << 20)) {
       out << text;

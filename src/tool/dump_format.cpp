@@ -35,20 +35,24 @@ std::string_view description_line(std::string_view description, std::size_t k) {
 
 // ---- Writing a line
 
-// The fields of a record whose every byte is written as it is, copied whole
-// into a line of the longest such length.
+// The longest line of a record whose every byte is written as it is.
+constexpr std::size_t longest_copied_line = 6 + 5 + 4 + 8 + head_fields - 1 + description_lines * (1 + line_width);
+
+// The fields of such a record, copied whole into a line (of
+// longest_copied_line bytes, kept apart from this, so that the place of the
+// next byte stays in a register while the fields are copied).
 class CopiedFields {
  public:
+  explicit CopiedFields(char* line) : p_(line) {}
   void field(std::string_view bytes) {
     std::memcpy(p_, bytes.data(), bytes.size());
     p_ += bytes.size();
   }
   void mark(char c) { *p_++ = c; }
-  std::string_view line() const { return std::string_view(line_, static_cast<std::size_t>(p_ - line_)); }
+  char* end() const { return p_; }
 
  private:
-  char line_[6 + 5 + 4 + 8 + head_fields - 1 + description_lines * (1 + line_width)];
-  char* p_ = line_;
+  char* p_;
 };
 
 // The fields of any record, each byte in its dump form.
@@ -323,21 +327,23 @@ std::string dump_header(std::string_view last_number, Century century) {
          escape_field(last_number) + (twenty ? " CENTURY 20" : "");
 }
 
-void append_dump_line(std::string& line, std::string_view record) {
-  MemletRecord fixed;
-  std::memcpy(fixed.bytes(), record.data(), MemletRecord::fixed_length);
+void DumpLineWriter::append(std::string& line, std::string_view record) {
+  std::memcpy(fixed_.bytes(), record.data(), MemletRecord::fixed_length);
   const std::string_view description = record.substr(MemletRecord::fixed_length);
   // One look at every byte decides whether any needs escaping.
   const char* const end = record.data() + record.size();
   if (next_special<true>(record.data(), end) == end) {
-    CopiedFields copied;
-    lay_out(fixed, description, copied);
-    line += copied.line();
+    char copy[longest_copied_line];
+    CopiedFields copied(copy);
+    lay_out(fixed_, description, copied);
+    line.append(copy, static_cast<std::size_t>(copied.end() - copy));
   } else {
     EscapedFields escaped(line);
-    lay_out(fixed, description, escaped);
+    lay_out(fixed_, description, escaped);
   }
 }
+
+void append_dump_line(std::string& line, std::string_view record) { DumpLineWriter().append(line, record); }
 
 std::string dump_line(std::string_view record) {
   std::string line;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "records/century.h"
+#include "records/memlet_record.h"
 
 namespace gm::tool {
 
@@ -37,8 +38,17 @@ inline constexpr std::size_t max_dump_line = (6 + 5 + 4 + 6 + 8 * 50) * 4 + 2 + 
 // The header of a dump of a file of the century: version 2, or version 3
 // with the century.
 std::string dump_header(std::string_view last_number, Century century = Century::c19);
-// A stored memlet record (at least 29 characters) as its dump line,
-// without the line end, appended to out.
+// Writes the dump lines of one record after another.
+class DumpLineWriter {
+ public:
+  // A stored memlet record (at least 29 characters) as its dump line,
+  // without the line end, appended to out.
+  void append(std::string& out, std::string_view record);
+
+ private:
+  MemletRecord fixed_;  // the record's fixed part, in its fields; made once, as a line costs little more
+};
+// The same for one record alone.
 void append_dump_line(std::string& out, std::string_view record);
 std::string dump_line(std::string_view record);
 
