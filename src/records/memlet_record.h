@@ -90,6 +90,16 @@ inline int stored_description_length(const MemletRecord& record) {
 // non-space character.
 int measure_description(const Field<400>& description_buffer);
 
+// A description is shown and printed as eight lines of 50 characters.
+inline constexpr std::size_t description_line_width = 50;
+inline constexpr std::size_t description_line_count = 8;
+// Line k (0 to 7) of a description: its 50 characters, fewer at the
+// description's end, none past it.
+constexpr std::string_view description_line(std::string_view description, std::size_t k) {
+  const std::size_t from = k * description_line_width;
+  return from < description.size() ? description.substr(from, description_line_width) : std::string_view();
+}
+
 // Puts the control record's key, last_memlet_number, length "001" and the
 // file's century mark into the first 30 characters of m; the rest of the
 // filler keeps what m held there (all of it in a century-19 file).

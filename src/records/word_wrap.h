@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "records/memlet_record.h"
+
 namespace gm {
 
-inline constexpr std::size_t description_line_width = 50;
 
 // How many characters at the end of a full line (50 characters) move to the
 // next line: the word after the line's last space, or 0 when the line ends

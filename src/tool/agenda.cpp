@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t detail_width = 74;
 constexpr std::size_t text_column = 24;  // where a description line starts
-constexpr std::size_t line_width = 50;
 
 // The description a record holds: its stored length, never more than the
 // record has, at most 400.
@@ -27,13 +26,6 @@ std::string_view description_of(std::string_view record) {
       description_length_value(record.data() + offsetof(MemletRecord, description_length)));
   const std::size_t held = record.size() - MemletRecord::fixed_length;
   return record.substr(MemletRecord::fixed_length, std::min(n, held));
-}
-
-// Line k (0-7) of the description, blanks after its end.
-std::string_view description_line(std::string_view description, std::size_t k) {
-  const std::size_t from = k * line_width;
-  if (from >= description.size()) return {};
-  return description.substr(from, line_width);
 }
 
 // A description line of a record in the store is copied in one fixed
@@ -314,7 +306,7 @@ void Agenda::write_report(std::ostream& stream) {
         n = trimmed_line_length(description, k);
         if (n == 0) break;
         std::memset(p, ' ', text_column);
-        p = put_text(p + text_column, description.data() + k * line_width, n, h.plain);
+        p = put_text(p + text_column, description.data() + k * description_line_width, n, h.plain);
         *p++ = '\n';
       }
       out.p = p;

@@ -15,11 +15,9 @@
 namespace gm::tool {
 namespace {
 
-constexpr std::size_t line_width = 50;
-constexpr std::size_t description_lines = 8;
 // A line's fields: number, time, day field and date, then the description lines.
 constexpr std::size_t head_fields = 4;
-constexpr std::size_t fields_per_line = head_fields + description_lines;
+constexpr std::size_t fields_per_line = head_fields + description_line_count;
 constexpr char hex[] = "0123456789ABCDEF";
 
 std::string field_name(std::size_t field) {
@@ -27,16 +25,10 @@ std::string field_name(std::size_t field) {
   return field < head_fields ? names[field] : "description line " + std::to_string(field - head_fields + 1);
 }
 
-// Line k (0-7) of a description, empty past its end.
-std::string_view description_line(std::string_view description, std::size_t k) {
-  const std::size_t from = k * line_width;
-  return from < description.size() ? description.substr(from, line_width) : std::string_view();
-}
-
 // ---- Writing a line
 
 // The longest line of a record whose every byte is written as it is.
-constexpr std::size_t longest_copied_line = 6 + 5 + 4 + 8 + head_fields - 1 + description_lines * (1 + line_width);
+constexpr std::size_t longest_copied_line = 6 + 5 + 4 + 8 + head_fields - 1 + description_line_count * (1 + description_line_width);
 
 // The fields of such a record, copied whole into a line (of
 // longest_copied_line bytes, kept apart from this, so that the place of the
@@ -94,7 +86,7 @@ void lay_out(const MemletRecord& fixed, std::string_view description, Fields& ou
   out.field(fixed.date_day.view());
   out.mark('/');
   out.field(fixed.date_year.view());
-  for (std::size_t k = 0; k < description_lines; ++k) {
+  for (std::size_t k = 0; k < description_line_count; ++k) {
     out.mark('\t');
     out.field(trim_right(description_line(description, k)));
   }
@@ -200,8 +192,8 @@ bool read_fields(std::string_view line, int version, ReadFields& f, char* descri
       if (++field == fields_per_line)
         return problem = field_count_problem(static_cast<std::size_t>(std::count(begin, end, '\t')) + 1), false;
       const bool head = field < head_fields;
-      dest = head ? f.head[field] : description + (field - head_fields) * line_width;
-      room = head ? ReadFields::head_room : line_width;
+      dest = head ? f.head[field] : description + (field - head_fields) * description_line_width;
+      room = head ? ReadFields::head_room : description_line_width;
       length = 0;
       too_long = false;
       ++p;
@@ -228,7 +220,7 @@ bool forms_given(const ReadFields& f, std::string& problem) {
     return problem = "day field is not \"-\" or four characters", false;
   if (!f.head_has_length(3, 8) || f.head[3][2] != '/' || f.head[3][5] != '/')
     return problem = "date is not MM/DD/YY", false;
-  for (std::size_t k = 0; k < description_lines; ++k) {
+  for (std::size_t k = 0; k < description_line_count; ++k) {
     if (f.too_long[head_fields + k]) {
       problem = "description line " + std::to_string(k + 1) + " is longer than 50 characters";
       return false;
@@ -252,9 +244,9 @@ void put_fixed_fields(const ReadFields& f, MemletRecord& m) {
 // anything, its trailing blanks dropped (the lines are blank past what
 // they were given).
 std::size_t description_length(const ReadFields& f, const Field<400>& description) {
-  for (std::size_t k = description_lines; k-- > 0;) {
+  for (std::size_t k = description_line_count; k-- > 0;) {
     if (f.length[head_fields + k] > 0)
-      return trim_right(std::string_view(description.data(), k * line_width + f.length[head_fields + k])).size();
+      return trim_right(std::string_view(description.data(), k * description_line_width + f.length[head_fields + k])).size();
   }
   return 0;
 }

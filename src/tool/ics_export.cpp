@@ -165,14 +165,12 @@ std::optional<std::string> ics_event(const MemletRecord& m, const IcsCalendar& c
   // lines dropped.
   const std::size_t length = static_cast<std::size_t>(stored_description_length(m));
   const std::string_view description(m.description.data(), length);
-  std::string lines[8];
+  std::string lines[description_line_count];
   int last_line = 0;
-  for (int k = 0; k < 8; ++k) {
-    const std::size_t from = static_cast<std::size_t>(k) * 50;
-    if (from >= description.size()) break;
-    const std::string_view line = trim_right(description.substr(from, 50));
+  for (std::size_t k = 0; k < description_line_count; ++k) {
+    const std::string_view line = trim_right(description_line(description, k));
     lines[k] = std::string(line);
-    if (!line.empty()) last_line = k + 1;
+    if (!line.empty()) last_line = static_cast<int>(k) + 1;
   }
   // Each line is turned into UTF-8 on its own: code page 437 gives a
   // glyph to the line-feed byte.
