@@ -37,6 +37,8 @@ class CopiedFields {
  public:
   explicit CopiedFields(char* line) : p_(line) {}
   void field(std::string_view bytes) {
+    // An empty field (a line past the description's end) may have no data.
+    if (bytes.empty()) return;
     std::memcpy(p_, bytes.data(), bytes.size());
     p_ += bytes.size();
   }
