@@ -94,10 +94,10 @@ int measure_description(const Field<400>& description_buffer);
 inline constexpr std::size_t description_line_width = 50;
 inline constexpr std::size_t description_line_count = 8;
 // Line k (0 to 7) of a description: its 50 characters, fewer at the
-// description's end, none past it.
+// description's end, none past it (an empty view at the end).
 constexpr std::string_view description_line(std::string_view description, std::size_t k) {
   const std::size_t from = k * description_line_width;
-  return from < description.size() ? description.substr(from, description_line_width) : std::string_view();
+  return description.substr(from < description.size() ? from : description.size(), description_line_width);
 }
 
 // Puts the control record's key, last_memlet_number, length "001" and the
