@@ -23,6 +23,11 @@ constexpr int full_year(Century c, int two_digit_year) { return century_base(c) 
 // 20 from 2000 on.
 constexpr Century century_of_year(int year) { return year < 2000 ? Century::c19 : Century::c20; }
 
+// The first and the last full year a dated memlet of the file may have:
+// 1986 to 1999 in century 19 (a year above 85), 2000 to 2099 in century 20.
+constexpr int first_year_of(Century c) { return c == Century::c19 ? 1986 : century_base(c); }
+constexpr int last_year_of(Century c) { return century_base(c) + 99; }
+
 // Whether a full year can be written in the file's two digits. A century-19
 // file is offered today's date whatever it is (and refuses what it cannot
 // hold); a century-20 file is offered blanks for a day outside 2000-2099.

@@ -68,7 +68,7 @@ int run_ics(FileLayer& files, const std::string& path, std::ostream& out, std::o
       const std::string day_field = cp437_to_utf8(memlet.weekday.str() + memlet.week_of_month.str());
       err << "gomemlet-tool: " << path << ": memlet " << key << " ("
           << (day_field == "    " ? "" : day_field + " ") << date_of(memlet)
-          << ") falls on no day from " << IcsCalendar::first_year_of(century) << " to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
+          << ") falls on no day from " << first_year_of(century) << " to " << (until_year != 0 && memlet.date_year == "^^" ? until_year : agenda_last_year)
           << "; left out\n";
       continue;
     }

@@ -81,7 +81,7 @@ IcsRecurrence ics_recurrence(const MemletRecord& m, const IcsCalendar& calendar,
   IcsRecurrence r;
   const bool any_year = m.date_year == "^^";
   int last_year = agenda_last_year;
-  std::size_t from = calendar.first_of_year(IcsCalendar::first_year_of(century));
+  std::size_t from = calendar.first_of_year(first_year_of(century));
   if (!any_year) {
     // A given year YY is 19YY or 20YY by the century: the days of that
     // year only.

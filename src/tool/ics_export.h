@@ -18,11 +18,6 @@ namespace gm::tool {
 // day of the listing, 1 January 1986, to the last the agenda knows.
 struct IcsCalendar {
   static constexpr int first_year = 1986;
-  // The first year searched for a memlet of a wildcard year: the first of
-  // the file's century that the listing knows, 1986 or 2000.
-  static constexpr int first_year_of(Century century) {
-    return century == Century::c20 ? century_base(century) : first_year;
-  }
   IcsCalendar();
   std::vector<AgendaDay> days;
   // The position of 1 January of a year from first_year to agenda_last_year.

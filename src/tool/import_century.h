@@ -8,8 +8,6 @@
 
 namespace gm::tool {
 
-constexpr int first_year_of(Century c) { return c == Century::c19 ? 1986 : 2000; }
-constexpr int last_year_of(Century c) { return c == Century::c19 ? 1999 : 2099; }
 constexpr bool century_holds(Century c, int year) { return year >= first_year_of(c) && year <= last_year_of(c); }
 // A new memlet file's century: today's, 19 before 2000.
 constexpr Century century_of(const CalendarDate& today) { return century_of_year(today.year); }
