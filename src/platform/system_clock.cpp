@@ -38,13 +38,13 @@ chr::seconds SystemClock::utc_offset(chr::sys_seconds at) {
 
 WatchClock::Woken SystemClock::wait_until(chr::sys_seconds until, std::span<WaitFor> fds) {
   if (timer_ < 0) timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  itimerspec spec{};
+  itimerspec due{};
   // A zero value would disarm the timer: a moment at or before the epoch
   // fires at once instead.
-  spec.it_value.tv_sec = std::max<std::time_t>(0, until.time_since_epoch().count());
-  if (spec.it_value.tv_sec == 0) spec.it_value.tv_nsec = 1;
+  due.it_value.tv_sec = std::max<std::time_t>(0, until.time_since_epoch().count());
+  if (due.it_value.tv_sec == 0) due.it_value.tv_nsec = 1;
   const bool armed = timer_ >= 0 && ::timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
-                                                      &spec, nullptr) == 0;
+                                                      &due, nullptr) == 0;
   std::vector<pollfd> polled;
   polled.reserve(fds.size() + 1);
   for (const WaitFor& w : fds) polled.push_back({w.fd, POLLIN, 0});
